@@ -1,0 +1,77 @@
+#include "mex/builders.h"
+
+#include <algorithm>
+
+namespace {
+
+mxArray* MakeRealMatrix(std::size_t rows, std::size_t columns) {
+  return mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns), mxREAL);
+}
+
+template <typename T>
+mxArray* MakeRow(const T* values, std::size_t count) {
+  mxArray* row = MakeRealMatrix(1, count);
+  if (row != nullptr && count > 0) std::copy(values, values + count, mxGetPr(row));
+  return row;
+}
+
+// MATLAB stores the H x W matrix column by column, the image is stored row by
+// row: a transpose. Walking it in square tiles keeps both the rows being read
+// and the columns being written in cache, however large the image.
+template <typename Pixel>
+mxArray* MakeImageMatrix(const vigra::BasicImage<Pixel>& image) {
+  const std::size_t width = static_cast<std::size_t>(image.width());
+  const std::size_t height = static_cast<std::size_t>(image.height());
+  mxArray* matrix = MakeRealMatrix(height, width);
+  if (matrix == nullptr || width == 0 || height == 0) return matrix;
+  double* out = mxGetPr(matrix);
+  constexpr std::size_t kTile = 64;
+  for (std::size_t y0 = 0; y0 < height; y0 += kTile) {
+    const std::size_t y1 = std::min(y0 + kTile, height);
+    for (std::size_t x0 = 0; x0 < width; x0 += kTile) {
+      const std::size_t x1 = std::min(x0 + kTile, width);
+      for (std::size_t x = x0; x < x1; ++x) {
+        double* column = out + x * height;
+        for (std::size_t y = y0; y < y1; ++y)
+          column[y] = static_cast<double>(image[static_cast<std::ptrdiff_t>(y)][x]);
+      }
+    }
+  }
+  return matrix;
+}
+
+}  // namespace
+
+mxArray* MakeDoubleScalar(double value) {
+  mxArray* scalar = MakeRealMatrix(1, 1);
+  if (scalar != nullptr) *mxGetPr(scalar) = value;
+  return scalar;
+}
+
+mxArray* MakeInt64Scalar(std::int64_t value) {
+  return MakeDoubleScalar(static_cast<double>(value));
+}
+
+mxArray* MakeText(const std::string& text) { return mxCreateString(text.c_str()); }
+
+mxArray* MakeDoubleRow(const double* values, std::size_t count) { return MakeRow(values, count); }
+mxArray* MakeDoubleRow(const float* values, std::size_t count) { return MakeRow(values, count); }
+mxArray* MakeInt16Row(const std::int16_t* values, std::size_t count) {
+  return MakeRow(values, count);
+}
+
+mxArray* MakeFloatImageMatrix(const vigra::BasicImage<float>& image) {
+  return MakeImageMatrix(image);
+}
+
+mxArray* MakeByteImageMatrix(const vigra::BasicImage<unsigned char>& image) {
+  return MakeImageMatrix(image);
+}
+
+mxArray* MakeStruct(const FieldNameTable& fields) {
+  return mxCreateStructMatrix(1, 1, fields.count, fields.names);
+}
+
+void SetField(mxArray* structArray, int field, mxArray* value) {
+  if (structArray != nullptr) mxSetFieldByNumber(structArray, 0, field, value);
+}

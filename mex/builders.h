@@ -1,0 +1,49 @@
+// The shared builders that turn decoded values into MATLAB arrays: every
+// number a real double, sequences 1 x N rows, images H x W matrices whose rows
+// are the image rows, texts character rows, records 1 x 1 structs and lists of
+// records 1 x N cell rows. Each returns a new array owned by the caller.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vigra/basicimage.hxx>
+
+#include "mex.h"
+
+// The ordered field names of one struct builder; the order is the struct's
+// field order and the numbering used to set the fields.
+struct FieldNameTable {
+  const char** names;
+  int count;
+};
+
+template <std::size_t N>
+FieldNameTable MakeFieldNameTable(const char* (&names)[N]) {
+  return FieldNameTable{names, static_cast<int>(N)};
+}
+
+mxArray* MakeDoubleScalar(double value);
+mxArray* MakeInt64Scalar(std::int64_t value);
+mxArray* MakeText(const std::string& text);
+mxArray* MakeDoubleRow(const double* values, std::size_t count);
+// float32 values widen to double exactly.
+mxArray* MakeDoubleRow(const float* values, std::size_t count);
+// The 16-bit values are taken as signed.
+mxArray* MakeInt16Row(const std::int16_t* values, std::size_t count);
+mxArray* MakeFloatImageMatrix(const vigra::BasicImage<float>& image);
+mxArray* MakeByteImageMatrix(const vigra::BasicImage<unsigned char>& image);
+mxArray* MakeStruct(const FieldNameTable& fields);
+// Sets field number field of a struct made by MakeStruct.
+void SetField(mxArray* structArray, int field, mxArray* value);
+
+// A 1 x N cell row, cell i holding buildElement(elements[i]); null, with no
+// element built, when the cell array cannot be created.
+template <typename Sequence, typename ElementBuilder>
+mxArray* MakeCellRow(const Sequence& elements, ElementBuilder buildElement) {
+  mxArray* cells = mxCreateCellMatrix(1, static_cast<mwSize>(elements.size()));
+  if (cells == nullptr) return nullptr;
+  mwIndex index = 0;
+  for (const auto& element : elements) mxSetCell(cells, index++, buildElement(element));
+  return cells;
+}

@@ -1,0 +1,32 @@
+#include "mex/operation_table.h"
+
+#include <array>
+
+namespace {
+
+// The record lives only for the read and the build; it is destroyed before
+// the caller deletes the stream.
+template <typename Record, mxArray* (*Build)(const Record&)>
+bool ReadAndBuild(CInStream& stream, mxArray*& record) {
+  Record decoded;
+  if (!decoded.Read(stream)) return false;
+  record = Build(decoded);
+  return true;
+}
+
+const std::array<ReadOperation, 7> kOperations = {
+    nullptr,  // 0
+    nullptr,  // 1
+    nullptr,  // 2
+    nullptr,  // 3
+    nullptr,  // 4
+    nullptr,  // 5
+    nullptr,  // 6
+};
+
+}  // namespace
+
+ReadOperation FindOperation(int opIndex) {
+  if (opIndex < 0 || static_cast<std::size_t>(opIndex) >= kOperations.size()) return nullptr;
+  return kOperations[static_cast<std::size_t>(opIndex)];
+}

@@ -1,0 +1,232 @@
+#include "host.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+
+struct mxArray_tag {
+  host::ClassId classId = host::ClassId::Double;
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  bool complex = false;
+  std::vector<double> real;
+  std::vector<double> imaginary;
+  std::string chars;  // column order, one byte per character
+  std::vector<std::string> fieldNames;
+  std::vector<mxArray*> children;  // struct fields (element 0) or cells
+};
+
+namespace {
+
+std::set<const mxArray*> liveArrays;
+std::set<void*> liveStringCopies;
+std::string printed;
+long failCountdown = -1;
+
+mxArray* NewArray(host::ClassId classId, std::size_t rows, std::size_t columns) {
+  if (failCountdown >= 0 && failCountdown-- == 0) return nullptr;
+  auto* array = new mxArray;
+  array->classId = classId;
+  array->rows = rows;
+  array->columns = columns;
+  liveArrays.insert(array);
+  return array;
+}
+
+const mxArray* Checked(const mxArray* array) {
+  if (array == nullptr || liveArrays.count(array) == 0)
+    throw std::logic_error("the test host was given an array it does not hold");
+  return array;
+}
+
+mxArray* Checked(mxArray* array) {
+  Checked(static_cast<const mxArray*>(array));
+  return array;
+}
+
+void Adopt(mxArray*& slot, mxArray* value) {
+  if (slot != nullptr) mxDestroyArray(slot);
+  slot = value;
+}
+
+}  // namespace
+
+extern "C" {
+
+bool mxIsDouble(const mxArray* array) { return Checked(array)->classId == host::ClassId::Double; }
+bool mxIsChar(const mxArray* array) { return Checked(array)->classId == host::ClassId::Char; }
+std::size_t mxGetM(const mxArray* array) { return Checked(array)->rows; }
+std::size_t mxGetN(const mxArray* array) { return Checked(array)->columns; }
+
+double* mxGetPr(const mxArray* array) {
+  auto* a = const_cast<mxArray*>(Checked(array));
+  if (a->classId != host::ClassId::Double)
+    throw std::logic_error("mxGetPr of an array that is not double");
+  return a->real.empty() ? nullptr : a->real.data();
+}
+
+char* mxArrayToString(const mxArray* array) {
+  const mxArray* a = Checked(array);
+  if (a->classId != host::ClassId::Char) return nullptr;
+  char* copy = static_cast<char*>(std::malloc(a->chars.size() + 1));
+  std::memcpy(copy, a->chars.c_str(), a->chars.size() + 1);
+  liveStringCopies.insert(copy);
+  return copy;
+}
+
+void mxFree(void* memory) {
+  if (memory == nullptr) return;
+  if (liveStringCopies.erase(memory) == 0)
+    throw std::logic_error("mxFree of memory the test host did not hand out");
+  std::free(memory);
+}
+
+mxArray* mxCreateString(const char* text) {
+  const std::size_t length = std::strlen(text);
+  mxArray* array = NewArray(host::ClassId::Char, length == 0 ? 0 : 1, length);
+  if (array != nullptr) array->chars = text;
+  return array;
+}
+
+mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
+  mxArray* array = NewArray(host::ClassId::Double, m, n);
+  if (array == nullptr) return nullptr;
+  array->real.assign(m * n, 0.0);
+  if (complexity == mxCOMPLEX) {
+    array->complex = true;
+    array->imaginary.assign(m * n, 0.0);
+  }
+  return array;
+}
+
+mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** fieldNames) {
+  if (m != 1 || n != 1) throw std::logic_error("the test host holds 1 x 1 structs only");
+  mxArray* array = NewArray(host::ClassId::Struct, m, n);
+  if (array == nullptr) return nullptr;
+  for (int k = 0; k < fieldCount; ++k) {
+    for (const std::string& existing : array->fieldNames)
+      if (existing == fieldNames[k]) throw std::logic_error("duplicate field name");
+    array->fieldNames.emplace_back(fieldNames[k]);
+  }
+  array->children.assign(static_cast<std::size_t>(fieldCount), nullptr);
+  return array;
+}
+
+void mxSetFieldByNumber(mxArray* array, mwIndex index, int field, mxArray* value) {
+  mxArray* a = Checked(array);
+  if (a->classId != host::ClassId::Struct || index != 0 || field < 0 ||
+      static_cast<std::size_t>(field) >= a->children.size())
+    throw std::logic_error("mxSetFieldByNumber outside the struct");
+  if (value != nullptr) Checked(value);
+  Adopt(a->children[static_cast<std::size_t>(field)], value);
+}
+
+mxArray* mxCreateCellMatrix(mwSize m, mwSize n) {
+  mxArray* array = NewArray(host::ClassId::Cell, m, n);
+  if (array != nullptr) array->children.assign(m * n, nullptr);
+  return array;
+}
+
+void mxSetCell(mxArray* array, mwIndex index, mxArray* value) {
+  mxArray* a = Checked(array);
+  if (a->classId != host::ClassId::Cell || index >= a->children.size())
+    throw std::logic_error("mxSetCell outside the cell array");
+  if (value != nullptr) Checked(value);
+  Adopt(a->children[index], value);
+}
+
+void mxDestroyArray(mxArray* array) {
+  if (array == nullptr) return;
+  Checked(array);
+  for (mxArray* child : array->children) mxDestroyArray(child);
+  liveArrays.erase(array);
+  delete array;
+}
+
+int mexPrintf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  if (length > 0) {
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, again);
+    text.resize(static_cast<std::size_t>(length));
+    printed += text;
+  }
+  va_end(again);
+  return length;
+}
+
+void mexErrMsgTxt(const char* text) { throw host::MexError(text); }
+
+}  // extern "C"
+
+namespace host {
+
+ClassId ClassOf(const mxArray* array) { return Checked(array)->classId; }
+bool IsComplex(const mxArray* array) { return Checked(array)->complex; }
+std::size_t Rows(const mxArray* array) { return Checked(array)->rows; }
+std::size_t Columns(const mxArray* array) { return Checked(array)->columns; }
+std::vector<double> RealValues(const mxArray* array) { return Checked(array)->real; }
+
+std::string Text(const mxArray* array) {
+  if (ClassOf(array) != ClassId::Char) throw std::logic_error("not a character array");
+  return array->chars;
+}
+
+std::vector<std::string> FieldNames(const mxArray* structArray) {
+  if (ClassOf(structArray) != ClassId::Struct) throw std::logic_error("not a struct");
+  return structArray->fieldNames;
+}
+
+const mxArray* Field(const mxArray* structArray, const std::string& name) {
+  const std::vector<std::string> names = FieldNames(structArray);
+  for (std::size_t k = 0; k < names.size(); ++k)
+    if (names[k] == name) return structArray->children[k];
+  throw std::logic_error("no field " + name);
+}
+
+const mxArray* Cell(const mxArray* cellArray, std::size_t index) {
+  if (ClassOf(cellArray) != ClassId::Cell || index >= cellArray->children.size())
+    throw std::logic_error("no such cell");
+  return cellArray->children[index];
+}
+
+mxArray* MakeComplexScalar(double real, double imaginary) {
+  mxArray* array = mxCreateDoubleMatrix(1, 1, mxCOMPLEX);
+  array->real[0] = real;
+  array->imaginary[0] = imaginary;
+  return array;
+}
+
+mxArray* MakeNumeric(ClassId classId, std::size_t rows, std::size_t columns) {
+  mxArray* array = NewArray(classId, rows, columns);
+  array->real.assign(rows * columns, 0.0);
+  return array;
+}
+
+mxArray* MakeCharMatrix(const std::vector<std::string>& rows) {
+  const std::size_t columns = rows.empty() ? 0 : rows[0].size();
+  mxArray* array = NewArray(ClassId::Char, rows.size(), columns);
+  for (std::size_t c = 0; c < columns; ++c)
+    for (const std::string& row : rows) array->chars += row.at(c);
+  return array;
+}
+
+std::string TakePrinted() {
+  std::string text;
+  text.swap(printed);
+  return text;
+}
+
+std::size_t LiveArrays() { return liveArrays.size(); }
+std::size_t LiveStringCopies() { return liveStringCopies.size(); }
+void FailArrayCreation(long n) { failCountdown = n; }
+
+}  // namespace host

@@ -1,0 +1,45 @@
+// The test host's own side: building arguments as a script would pass them,
+// inspecting what the module returned, and the host's bookkeeping (printed
+// text, live arrays, string copies not yet freed).
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mex.h"
+
+namespace host {
+
+enum class ClassId { Double, Char, Struct, Cell, Int32, Logical };
+
+// mexErrMsgTxt unwinds as this exception, as a real host's error does.
+struct MexError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+ClassId ClassOf(const mxArray* array);
+bool IsComplex(const mxArray* array);
+std::size_t Rows(const mxArray* array);
+std::size_t Columns(const mxArray* array);
+std::vector<double> RealValues(const mxArray* array);  // column order
+std::string Text(const mxArray* array);
+std::vector<std::string> FieldNames(const mxArray* structArray);
+const mxArray* Field(const mxArray* structArray, const std::string& name);  // null when empty
+const mxArray* Cell(const mxArray* cellArray, std::size_t index);
+
+mxArray* MakeComplexScalar(double real, double imaginary);
+mxArray* MakeNumeric(ClassId classId, std::size_t rows, std::size_t columns);
+mxArray* MakeCharMatrix(const std::vector<std::string>& rows);
+
+// Printed through mexPrintf since the last call of TakePrinted.
+std::string TakePrinted();
+// Arrays created and not yet destroyed, and string copies not yet freed.
+std::size_t LiveArrays();
+std::size_t LiveStringCopies();
+// From the next creation on, the n-th array creation (0 = the next) fails
+// and returns null; -1 turns the failure off.
+void FailArrayCreation(long n);
+
+}  // namespace host

@@ -1,0 +1,35 @@
+// The MATLAB external interface as the test host offers it: the calls the
+// module makes, over in-memory arrays. Written from what the module expects of
+// each call; the host's inspection and set-up calls are in host.h.
+#pragma once
+
+#include <cstddef>
+
+typedef std::size_t mwSize;
+typedef std::size_t mwIndex;
+
+typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
+
+struct mxArray_tag;
+typedef struct mxArray_tag mxArray;
+
+extern "C" {
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+bool mxIsDouble(const mxArray* array);
+bool mxIsChar(const mxArray* array);
+std::size_t mxGetM(const mxArray* array);
+std::size_t mxGetN(const mxArray* array);
+double* mxGetPr(const mxArray* array);
+char* mxArrayToString(const mxArray* array);
+void mxFree(void* memory);
+mxArray* mxCreateString(const char* text);
+mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
+mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** fieldNames);
+void mxSetFieldByNumber(mxArray* array, mwIndex index, int field, mxArray* value);
+mxArray* mxCreateCellMatrix(mwSize m, mwSize n);
+void mxSetCell(mxArray* array, mwIndex index, mxArray* value);
+void mxDestroyArray(mxArray* array);
+int mexPrintf(const char* format, ...);
+void mexErrMsgTxt(const char* text);
+}

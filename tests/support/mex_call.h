@@ -1,0 +1,69 @@
+// Calls mexFunction through the test host as a script would, and owns what it
+// returned.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+struct ArrayDeleter {
+  void operator()(mxArray* array) const { mxDestroyArray(array); }
+};
+using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+
+struct MexReply {
+  ArrayPtr record;     // plhs[0]
+  ArrayPtr errorText;  // plhs[1], when asked for
+  bool raised = false;
+  std::string raisedText;
+  std::string printed;
+
+  std::string ErrorText() const { return errorText ? host::Text(errorText.get()) : "<unset>"; }
+  // The reply convention's empty first output.
+  bool RecordIsEmptyText() const {
+    return record && host::ClassOf(record.get()) == host::ClassId::Char &&
+           host::Text(record.get()).empty();
+  }
+};
+
+// Calls with the given arguments, which it takes over.
+inline MexReply CallMexWith(int nlhs, std::vector<mxArray*> arguments) {
+  MexReply reply;
+  std::vector<ArrayPtr> owned;
+  for (mxArray* a : arguments) owned.emplace_back(a);
+  mxArray* outputs[4] = {nullptr, nullptr, nullptr, nullptr};
+  host::TakePrinted();
+  try {
+    mexFunction(nlhs, outputs, static_cast<int>(arguments.size()),
+                const_cast<const mxArray**>(arguments.data()));
+  } catch (const host::MexError& error) {
+    reply.raised = true;
+    reply.raisedText = error.what();
+  }
+  reply.printed = host::TakePrinted();
+  reply.record.reset(outputs[0]);
+  reply.errorText.reset(outputs[1]);
+  for (int k = 2; k < 4; ++k) mxDestroyArray(outputs[k]);
+  return reply;
+}
+
+inline mxArray* DoubleScalar(double v) {
+  mxArray* a = mxCreateDoubleMatrix(1, 1, mxREAL);
+  *mxGetPr(a) = v;
+  return a;
+}
+
+inline MexReply CallMex(double opIndex, const std::string& request, int nlhs = 2) {
+  return CallMexWith(nlhs, {DoubleScalar(opIndex), mxCreateString(request.c_str())});
+}
+
+// The struct's fields, in order.
+inline std::vector<std::string> FieldsOf(const mxArray* s) { return host::FieldNames(s); }
+
+inline double ScalarField(const mxArray* s, const std::string& name) {
+  const mxArray* f = host::Field(s, name);
+  if (host::Rows(f) != 1 || host::Columns(f) != 1) throw std::logic_error(name + " is not 1 x 1");
+  return host::RealValues(f)[0];
+}
