@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "records/dataset_real_mx.h"
+
 namespace {
 
 // The record lives only for the read and the build; it is destroyed before
@@ -15,7 +17,7 @@ bool ReadAndBuild(CInStream& stream, mxArray*& record) {
 }
 
 const std::array<ReadOperation, 7> kOperations = {
-    nullptr,  // 0
+    ReadAndBuild<CDatasetReal, MakeDatasetRealStruct>,
     nullptr,  // 1
     nullptr,  // 2
     nullptr,  // 3

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-octave-cli --norc --no-window-system --quiet --eval \
+octave-cli --norc --no-history --no-window-system --quiet --eval \
   "addpath('$(pwd)/build'); addpath('$(pwd)/examples'); varnesk_demo"

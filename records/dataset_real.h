@@ -1,0 +1,32 @@
+// One raw sample dataset: up to 96 signed 16-bit samples, up to three
+// temperatures stored as hundredths, a time stamp and two carried values.
+// Read accepts format versions 1 and 2; Write always produces version 2.
+#pragma once
+
+#include <cstdint>
+
+#include "records/serializable_data.h"
+
+class CDatasetReal : public CSerializableData {
+ public:
+  static constexpr int kMaxSamples = 96;
+  static constexpr int kTemperatureSlots = 4;
+  static constexpr int kMaxTemperatures = 3;
+
+  bool Read(CInStream& stream) override;
+  // Fails, before writing anything, when a temperature's hundredths do not
+  // fit the file's signed 16-bit value.
+  bool Write(COutStream& stream) const override;
+
+  std::int64_t time = 0;
+  double temperatures[kTemperatureSlots] = {0.0, 0.0, 0.0, 0.0};
+  std::int16_t samples[kMaxSamples];
+  std::int32_t sampleCount = 0;
+  std::int32_t temperatureCount = 1;
+  std::int32_t extraLong = 0;
+  std::int16_t extraShort = 0;
+
+ private:
+  bool ReadVersion1Tail(CInStream& stream);
+  bool ReadVersion2Tail(CInStream& stream);
+};
