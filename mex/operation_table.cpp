@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "records/data_line_mx.h"
 #include "records/dataset_real_mx.h"
 
 namespace {
@@ -19,9 +20,9 @@ bool ReadAndBuild(CInStream& stream, mxArray*& record) {
 const std::array<ReadOperation, 7> kOperations = {
     ReadAndBuild<CDatasetReal, MakeDatasetRealStruct>,
     nullptr,  // 1
-    nullptr,  // 2
+    ReadAndBuild<CScanChannelLine, MakeScanChannelLineStruct>,
     nullptr,  // 3
-    nullptr,  // 4
+    ReadAndBuild<CResampledDatasetLine, MakeResampledDatasetLineStruct>,
     nullptr,  // 5
     nullptr,  // 6
 };

@@ -1,0 +1,18 @@
+// The MATLAB forms of the data lines (operations 2 and 4) and of their
+// datasets: "e" is a cell row of structs whose own "e" is the row of samples
+// or values.
+#pragma once
+
+#include "mex.h"
+#include "records/data_line.h"
+
+mxArray* MakeScanChannelStruct(const CScanChannel& channel);
+mxArray* MakeResampledDatasetStruct(const CResampledDataset& dataset);
+mxArray* MakeScanChannelCells(const std::vector<CScanChannel>& channels);
+mxArray* MakeResampledDatasetCells(const std::vector<CResampledDataset>& datasets);
+
+// Fields "Time", "Temperature", "SignalBoundaries", "Information",
+// "SerialNumber", "SignalRanges", "e".
+mxArray* MakeScanChannelLineStruct(const CScanChannelLine& line);
+// The same without "SignalRanges".
+mxArray* MakeResampledDatasetLineStruct(const CResampledDatasetLine& line);
