@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "records/analysis_result_mx.h"
 #include "records/data_line_mx.h"
 #include "records/dataset_real_mx.h"
 
@@ -19,12 +20,12 @@ bool ReadAndBuild(CInStream& stream, mxArray*& record) {
 
 const std::array<ReadOperation, 7> kOperations = {
     ReadAndBuild<CDatasetReal, MakeDatasetRealStruct>,
-    nullptr,  // 1
+    ReadAndBuild<CFatAndColorAnalysisResult, MakeFatAndColorAnalysisStruct>,
     ReadAndBuild<CScanChannelLine, MakeScanChannelLineStruct>,
     nullptr,  // 3
     ReadAndBuild<CResampledDatasetLine, MakeResampledDatasetLineStruct>,
-    nullptr,  // 5
-    nullptr,  // 6
+    ReadAndBuild<CColorAnalysisResult, MakeColorAnalysisStruct>,
+    ReadAndBuild<CFatAnalysisResult, MakeFatAnalysisStruct>,
 };
 
 }  // namespace

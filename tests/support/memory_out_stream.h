@@ -1,6 +1,7 @@
 // An output stream into memory that produces exactly the bytes the input
-// stream reads back. It can be given a capacity, past which every write fails
-// without writing, to show how a record's Write stops.
+// stream reads back. To show how a record's Write stops, it can be given a
+// capacity, past which every write fails without writing, or one operation
+// (counted from 0) that fails while the others succeed.
 #pragma once
 
 #include <cstdint>
@@ -19,30 +20,36 @@ class MemoryOutStream : public COutStream {
       : capacity(capacity) {}
 
   bool WriteFloatValarray(const std::valarray<float>& v) override {
-    return v.size() == 0 || Put(&v[0], v.size() * sizeof(float));
+    return Allowed() && (v.size() == 0 || Put(&v[0], v.size() * sizeof(float)));
   }
   bool WriteString(const std::string& s) override {
     const std::int32_t length = static_cast<std::int32_t>(s.size());
-    if (bytes.size() + 4 + s.size() > capacity) return false;
+    if (!Allowed() || bytes.size() + 4 + s.size() > capacity) return false;
     return Put(&length, 4) && (s.empty() || Put(s.data(), s.size()));
   }
   bool WriteChars(const char* p, int n) override { return Array(p, n); }
   bool WriteShorts(const std::int16_t* p, int n) override { return Array(p, n); }
   bool WriteFloats(const float* p, int n) override { return Array(p, n); }
-  bool WriteChar(const char& v) override { return Put(&v, 1); }
-  bool WriteShort(const std::int16_t& v) override { return Put(&v, 2); }
-  bool WriteInt(const std::int32_t& v) override { return Put(&v, 4); }
-  bool WriteLong(const std::int32_t& v) override { return Put(&v, 4); }
-  bool WriteInt64(const std::int64_t& v) override { return Put(&v, 8); }
-  bool WriteFloat(const float& v) override { return Put(&v, 4); }
-  bool WriteDouble(const double& v) override { return Put(&v, 8); }
+  bool WriteChar(const char& v) override { return Scalar(v); }
+  bool WriteShort(const std::int16_t& v) override { return Scalar(v); }
+  bool WriteInt(const std::int32_t& v) override { return Scalar(v); }
+  bool WriteLong(const std::int32_t& v) override { return Scalar(v); }
+  bool WriteInt64(const std::int64_t& v) override { return Scalar(v); }
+  bool WriteFloat(const float& v) override { return Scalar(v); }
+  bool WriteDouble(const double& v) override { return Scalar(v); }
 
   std::vector<std::uint8_t> bytes;
+  long failingOperation = -1;
 
  private:
+  bool Allowed() { return operations++ != failingOperation; }
+  template <typename T>
+  bool Scalar(const T& v) {
+    return Allowed() && Put(&v, sizeof v);
+  }
   template <typename T>
   bool Array(const T* p, int n) {
-    if (n < 0) return false;
+    if (!Allowed() || n < 0) return false;
     return n == 0 || Put(p, static_cast<std::size_t>(n) * sizeof(T));
   }
   // The host is little-endian (the input stream asserts it), so a value's
@@ -54,6 +61,7 @@ class MemoryOutStream : public COutStream {
     return true;
   }
   std::size_t capacity;
+  long operations = 0;
 };
 
 // The bytes a record's Write produces.

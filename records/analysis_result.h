@@ -1,0 +1,46 @@
+// The outcome of the fat and of the colour analysis: a time stamp, a scalar
+// result and a float result image each, and the combined record that holds
+// one of each with a time stamp of its own. Each begins with its magic.
+#pragma once
+
+#include <cstdint>
+#include <vigra/basicimage.hxx>
+
+#include "records/serializable_data.h"
+
+class CFatAnalysisResult : public CSerializableData {
+ public:
+  static constexpr std::int32_t kMagic = static_cast<std::int32_t>(0xFFFF0001u);
+
+  bool Read(CInStream& stream) override;
+  bool Write(COutStream& stream) const override;
+
+  double value = 0.0;
+  std::int64_t time = 0;
+  vigra::BasicImage<float> result;
+};
+
+class CColorAnalysisResult : public CSerializableData {
+ public:
+  static constexpr std::int32_t kMagic = static_cast<std::int32_t>(0xCCCC0001u);
+
+  bool Read(CInStream& stream) override;
+  bool Write(COutStream& stream) const override;
+
+  double value = 0.0;
+  std::int64_t time = 0;
+  vigra::BasicImage<float> result;
+};
+
+// File order: fat, colour, then the combined time.
+class CFatAndColorAnalysisResult : public CSerializableData {
+ public:
+  static constexpr std::int32_t kMagic = static_cast<std::int32_t>(0xFFCC0001u);
+
+  bool Read(CInStream& stream) override;
+  bool Write(COutStream& stream) const override;
+
+  CFatAnalysisResult fat;
+  CColorAnalysisResult color;
+  std::int64_t time = 0;
+};
