@@ -5,6 +5,7 @@
 #include "records/analysis_result_mx.h"
 #include "records/data_line_mx.h"
 #include "records/dataset_real_mx.h"
+#include "records/identified_object_mx.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ const std::array<ReadOperation, 7> kOperations = {
     ReadAndBuild<CDatasetReal, MakeDatasetRealStruct>,
     ReadAndBuild<CFatAndColorAnalysisResult, MakeFatAndColorAnalysisStruct>,
     ReadAndBuild<CScanChannelLine, MakeScanChannelLineStruct>,
-    nullptr,  // 3
+    ReadAndBuild<CIdentifiedObject<CResampledDatasetLine>, MakeIdentifiedObjectStruct>,
     ReadAndBuild<CResampledDatasetLine, MakeResampledDatasetLineStruct>,
     ReadAndBuild<CColorAnalysisResult, MakeColorAnalysisStruct>,
     ReadAndBuild<CFatAnalysisResult, MakeFatAnalysisStruct>,
