@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 
 struct mxArray_tag {
@@ -25,9 +26,13 @@ std::set<const mxArray*> liveArrays;
 std::set<void*> liveStringCopies;
 std::string printed;
 long failCountdown = -1;
+bool failByThrowing = false;
 
 mxArray* NewArray(host::ClassId classId, std::size_t rows, std::size_t columns) {
-  if (failCountdown >= 0 && failCountdown-- == 0) return nullptr;
+  if (failCountdown >= 0 && failCountdown-- == 0) {
+    if (failByThrowing) throw std::bad_alloc();
+    return nullptr;
+  }
   auto* array = new mxArray;
   array->classId = classId;
   array->rows = rows;
@@ -227,6 +232,9 @@ std::string TakePrinted() {
 
 std::size_t LiveArrays() { return liveArrays.size(); }
 std::size_t LiveStringCopies() { return liveStringCopies.size(); }
-void FailArrayCreation(long n) { failCountdown = n; }
+void FailArrayCreation(long n, bool throwBadAlloc) {
+  failCountdown = n;
+  failByThrowing = throwBadAlloc;
+}
 
 }  // namespace host

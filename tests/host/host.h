@@ -38,8 +38,8 @@ std::string TakePrinted();
 // Arrays created and not yet destroyed, and string copies not yet freed.
 std::size_t LiveArrays();
 std::size_t LiveStringCopies();
-// From the next creation on, the n-th array creation (0 = the next) fails
-// and returns null; -1 turns the failure off.
-void FailArrayCreation(long n);
+// The n-th array creation from now (0 = the next) fails: it returns null, or
+// throws std::bad_alloc as a host out of memory may. -1 turns it off.
+void FailArrayCreation(long n, bool throwBadAlloc = false);
 
 }  // namespace host
