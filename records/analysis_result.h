@@ -8,7 +8,7 @@
 
 #include "records/serializable_data.h"
 
-class CFatAnalysisResult : public CSerializableData {
+class CFatAnalysisResult final : public CSerializableData {
  public:
   static constexpr std::int32_t kMagic = static_cast<std::int32_t>(0xFFFF0001u);
 
@@ -20,7 +20,7 @@ class CFatAnalysisResult : public CSerializableData {
   vigra::BasicImage<float> result;
 };
 
-class CColorAnalysisResult : public CSerializableData {
+class CColorAnalysisResult final : public CSerializableData {
  public:
   static constexpr std::int32_t kMagic = static_cast<std::int32_t>(0xCCCC0001u);
 
@@ -33,7 +33,7 @@ class CColorAnalysisResult : public CSerializableData {
 };
 
 // File order: fat, colour, then the combined time.
-class CFatAndColorAnalysisResult : public CSerializableData {
+class CFatAndColorAnalysisResult final : public CSerializableData {
  public:
   static constexpr std::int32_t kMagic = static_cast<std::int32_t>(0xFFCC0001u);
 

@@ -65,7 +65,7 @@ class CDataLine : public CSerializableData, public CMetaData {
   virtual bool WriteDatasets(COutStream& stream) const;
 };
 
-class CScanChannelLine : public CDataLine<CScanChannel, short> {
+class CScanChannelLine final : public CDataLine<CScanChannel, short> {
  public:
   CSignalRanges signalRanges;
 
@@ -75,7 +75,7 @@ class CScanChannelLine : public CDataLine<CScanChannel, short> {
   bool ReadLegacyTrailer(CInStream& stream) override;
 };
 
-class CResampledDatasetLine : public CDataLine<CResampledDataset, CScanChannelLine> {};
+class CResampledDatasetLine final : public CDataLine<CResampledDataset, CScanChannelLine> {};
 
 extern template class CDataLine<CScanChannel, short>;
 extern template class CDataLine<CResampledDataset, CScanChannelLine>;

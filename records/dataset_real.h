@@ -7,7 +7,7 @@
 
 #include "records/serializable_data.h"
 
-class CDatasetReal : public CSerializableData {
+class CDatasetReal final : public CSerializableData {
  public:
   static constexpr int kMaxSamples = 96;
   static constexpr int kTemperatureSlots = 4;

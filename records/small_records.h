@@ -9,7 +9,7 @@
 
 #include "records/serializable_data.h"
 
-class CRelativePoint : public CSerializableData {
+class CRelativePoint final : public CSerializableData {
  public:
   explicit CRelativePoint(float value_) : value(value_) {}
   bool Read(CInStream& stream) override;
@@ -18,7 +18,7 @@ class CRelativePoint : public CSerializableData {
   float value;
 };
 
-class CSignalBoundaries : public CSerializableData {
+class CSignalBoundaries final : public CSerializableData {
  public:
   bool Read(CInStream& stream) override;
   bool Write(COutStream& stream) const override;
@@ -28,7 +28,7 @@ class CSignalBoundaries : public CSerializableData {
 };
 
 // Declared in MATLAB's field order; the file puts the pulse centre first.
-class CSignalRanges : public CSerializableData {
+class CSignalRanges final : public CSerializableData {
  public:
   bool Read(CInStream& stream) override;
   bool Write(COutStream& stream) const override;
@@ -61,7 +61,7 @@ class CScanChannel : public CSerializableData {
 };
 
 // 1 to 15 float32 values; the dataset is itself the sequence of its values.
-class CResampledDataset : public CSerializableData, public std::valarray<float> {
+class CResampledDataset final : public CSerializableData, public std::valarray<float> {
  public:
   static constexpr std::int32_t kMaxValues = 15;
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make octave-dev libvigraimpex-dev googletest libgtest-dev
-          libbenchmark-dev clang-format)
+          libbenchmark-dev clang-format clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -203,6 +203,20 @@ const mxArray* Cell(const mxArray* cellArray, std::size_t index) {
   return cellArray->children[index];
 }
 
+bool Equal(const mxArray* a, const mxArray* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  Checked(a);
+  Checked(b);
+  if (a->classId != b->classId || a->rows != b->rows || a->columns != b->columns ||
+      a->complex != b->complex || a->real != b->real || a->imaginary != b->imaginary ||
+      a->chars != b->chars || a->fieldNames != b->fieldNames ||
+      a->children.size() != b->children.size())
+    return false;
+  for (std::size_t k = 0; k < a->children.size(); ++k)
+    if (!Equal(a->children[k], b->children[k])) return false;
+  return true;
+}
+
 mxArray* MakeComplexScalar(double real, double imaginary) {
   mxArray* array = mxCreateDoubleMatrix(1, 1, mxCOMPLEX);
   array->real[0] = real;

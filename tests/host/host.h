@@ -29,6 +29,9 @@ std::vector<std::string> FieldNames(const mxArray* structArray);
 const mxArray* Field(const mxArray* structArray, const std::string& name);  // null when empty
 const mxArray* Cell(const mxArray* cellArray, std::size_t index);
 
+// Same class, shape, values, field names and contents, all the way down.
+bool Equal(const mxArray* a, const mxArray* b);
+
 mxArray* MakeComplexScalar(double real, double imaginary);
 mxArray* MakeNumeric(ClassId classId, std::size_t rows, std::size_t columns);
 mxArray* MakeCharMatrix(const std::vector<std::string>& rows);

@@ -1,0 +1,28 @@
+// Writes the fuzzer's seed corpus: for each operation, its index byte and one
+// or two valid records of that operation.
+#include <cstdio>
+#include <string>
+
+#include "support/sample_records.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  for (int op = 0; op < kOperationCount; ++op) {
+    for (int copies = 1; copies <= 2; ++copies) {
+      std::vector<std::uint8_t> seed = {static_cast<std::uint8_t>(op)};
+      for (int c = 0; c < copies; ++c) {
+        const std::vector<std::uint8_t> record = SampleRecord(op);
+        seed.insert(seed.end(), record.begin(), record.end());
+      }
+      const std::string path =
+          std::string(argv[1]) + "/op" + std::to_string(op) + "-x" + std::to_string(copies);
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      if (f == nullptr || std::fwrite(seed.data(), seed.size(), 1, f) != 1) return 1;
+      std::fclose(f);
+    }
+  }
+  return 0;
+}
