@@ -8,4 +8,7 @@
 struct FileSlot {
   std::FILE* file = nullptr;
   std::int64_t offset = 0;
+  // Where the file handle stands, when known (-1 when not): lets a "next"
+  // that continues where the last call stopped skip its seek.
+  std::int64_t filePosition = -1;
 };

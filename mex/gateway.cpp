@@ -82,6 +82,7 @@ FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
   if (slot.file != nullptr) std::fclose(slot.file);
   slot.file = std::fopen(path, "rb");
   slot.offset = 0;
+  slot.filePosition = 0;
   if (slot.file != nullptr)
     mexPrintf("Opened %s\n", path);
   else
@@ -91,7 +92,8 @@ FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
 
 Reply ReadFromSlot(int opIndex, FileSlot& slot) {
   Reply reply;
-  auto stream = std::make_unique<CFileBinaryInStream_Continue>(slot.file, &slot.offset);
+  auto stream =
+      std::make_unique<CFileBinaryInStream_Continue>(slot.file, &slot.offset, &slot.filePosition);
   const ReadOperation read = FindOperation(opIndex);
   if (read == nullptr) {
     stream.reset();

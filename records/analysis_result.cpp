@@ -17,10 +17,12 @@ bool ReadResult(CInStream& stream, std::int32_t magic, std::int64_t& time, doubl
     return false;
   if (width <= 0 || height <= 0) return false;
   if (!ExpectImageBytes(stream, width, height, sizeof(float))) return false;
-  if (image.width() != width || image.height() != height) image.resize(width, height);
-  for (std::int32_t y = 0; y < height; ++y)
-    if (!stream.ReadFloats(image[y], width)) return false;
-  return true;
+  // Every pixel is read next, so the new storage need not be cleared first.
+  if (image.width() != width || image.height() != height)
+    image.resize(width, height, vigra::SkipInitialization);
+  // The rows lie back to back in the image as in the file: one read moves them
+  // all (the pixel count fits an int, as the size check made sure).
+  return stream.ReadFloats(image.begin(), width * height);
 }
 
 bool WriteResult(COutStream& stream, std::int32_t magic, std::int64_t time, double value,

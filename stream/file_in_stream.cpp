@@ -4,28 +4,44 @@
 #include <sys/types.h>
 
 CFileBinaryInStream_Continue::CFileBinaryInStream_Continue(std::FILE* file_,
-                                                           std::int64_t* savedOffset_)
-    : file(file_), savedOffset(savedOffset_) {
+                                                           std::int64_t* savedOffset_,
+                                                           std::int64_t* filePosition_)
+    : file(file_), savedOffset(savedOffset_), filePosition(filePosition_), position(*savedOffset_) {
   // A position past the end shows up as a failure of the first read.
-  fseeko(file, static_cast<off_t>(*savedOffset), SEEK_SET);
+  if (filePosition == nullptr || *filePosition != position)
+    fseeko(file, static_cast<off_t>(position), SEEK_SET);
 }
 
-CFileBinaryInStream_Continue::~CFileBinaryInStream_Continue() { SavePosition(); }
+CFileBinaryInStream_Continue::~CFileBinaryInStream_Continue() {
+  SavePosition();
+  // After a failed read the file may stand anywhere inside the record.
+  if (filePosition != nullptr) *filePosition = IsOk() ? position : -1;
+}
 
 void CFileBinaryInStream_Continue::SavePosition() {
   if (!IsOk() || positionDiscarded) return;
-  const off_t position = ftello(file);
-  if (position >= 0) *savedOffset = position;
+  *savedOffset = position;
 }
 
+// The file is used by one call on one thread at a time, so the stdio lock
+// that fread takes for every primitive buys nothing.
+#if defined(__GLIBC__)
+#define VARNESK_FREAD fread_unlocked
+#else
+#define VARNESK_FREAD std::fread
+#endif
+
 bool CFileBinaryInStream_Continue::ReadRaw(void* p, std::size_t byteCount) {
-  if (std::fread(p, byteCount, 1, file) == 1) return true;
+  if (VARNESK_FREAD(p, byteCount, 1, file) == 1) {
+    position += static_cast<std::int64_t>(byteCount);
+    return true;
+  }
   return Fail();
 }
 
 bool CFileBinaryInStream_Continue::ExpectBytes(std::uint64_t byteCount) {
+  if (byteCount == kUnreadable) return Fail();
   struct stat status;
-  const off_t position = ftello(file);
   if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || position < 0) {
     // Not a plain file: its length is unknown, so only reading can tell.
     return true;

@@ -11,7 +11,11 @@
 class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
  public:
   // Borrows file (never closes it) and seeks it to *savedOffset.
-  CFileBinaryInStream_Continue(std::FILE* file, std::int64_t* savedOffset);
+  // filePosition, when given, is where the caller knows the file to stand (-1:
+  // not known); the seek, a system call even when it goes nowhere, is skipped
+  // when that is *savedOffset, and the destructor updates it.
+  CFileBinaryInStream_Continue(std::FILE* file, std::int64_t* savedOffset,
+                               std::int64_t* filePosition = nullptr);
   // Saves the position into *savedOffset unless a read failed.
   ~CFileBinaryInStream_Continue() override;
 
@@ -29,5 +33,9 @@ class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
  private:
   std::FILE* file;
   std::int64_t* savedOffset;
+  std::int64_t* filePosition;
+  // Where the next read starts, counted here rather than asked of the file:
+  // asking costs a system call per record. Only meaningful while IsOk.
+  std::int64_t position;
   bool positionDiscarded = false;
 };

@@ -1,9 +1,8 @@
 // A record that starts beyond 4 GiB: a fat result whose image spans more than
 // 4 GiB of a sparse file (its pixels cost no disk), followed by a raw sample
 // dataset that the next call must find at its 64-bit offset.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "records/analysis_result.h"

@@ -24,7 +24,8 @@ inline CResampledDatasetLine SampleResampledLine(std::int64_t time) {
   return line;
 }
 
-template <typename Result> Result SampleResult(std::int64_t time, int width, int height) {
+template <typename Result>
+Result SampleResult(std::int64_t time, int width, int height) {
   Result r;
   r.time = time;
   r.value = 0.125 * static_cast<double>(time);

@@ -13,7 +13,7 @@ namespace {
 const char* const kShortRead = "Incorrect character count returned";
 
 class Sweep : public testing::TestWithParam<int> {
-protected:
+ protected:
   void SetUp() override { arraysBefore = host::LiveArrays(); }
   void TearDown() override {
     CallMex(0, "0 " + dir.PathOf("none"));

@@ -1,0 +1,104 @@
+// Decode plus build of every operation through the test host, in records and
+// bytes per second, and the image conversion against a plain copy of the same
+// pixels. Figures only: nothing here passes or fails on speed.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "mex/builders.h"
+#include "support/mex_call.h"
+#include "support/sample_records.h"
+#include "support/temp_file.h"
+
+namespace {
+
+// A file of `count` copies of one operation's record: each iteration opens it
+// (which reads the first record) and walks the rest with "next".
+void WalkFile(benchmark::State& state, int op, const std::vector<std::uint8_t>& record, int count) {
+  TempDir dir;
+  std::vector<std::uint8_t> file;
+  for (int i = 0; i < count; ++i) file.insert(file.end(), record.begin(), record.end());
+  const std::string open = "0 " + dir.Write("bench.bin", file);
+  for (auto _ : state) {
+    MexReply first = CallMex(op, open);
+    benchmark::DoNotOptimize(first.record.get());
+    for (int i = 1; i < count; ++i) {
+      MexReply reply = CallMex(op, "0 next");
+      benchmark::DoNotOptimize(reply.record.get());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(record.size()));
+}
+
+std::vector<std::uint8_t> DatasetOfTheBenchmark() {
+  CDatasetReal d;
+  d.sampleCount = 96;
+  for (int i = 0; i < 96; ++i) d.samples[i] = static_cast<std::int16_t>(i * 7);
+  d.temperatureCount = 3;
+  return Encode(d);
+}
+
+std::vector<std::uint8_t> LargeScanLine() {
+  CScanChannelLine line;
+  line.datasets.resize(1000);
+  for (CScanChannel& c : line.datasets) {
+    c.sampleCount = 999;
+    for (int i = 0; i < 999; ++i) c.samples[i] = static_cast<std::int16_t>(i);
+  }
+  return Encode(line);
+}
+
+std::vector<std::uint8_t> LargeFatResult(int side) {
+  return Encode(SampleResult<CFatAnalysisResult>(1, side, side));
+}
+
+void BM_Dataset(benchmark::State& state) { WalkFile(state, 0, DatasetOfTheBenchmark(), 20000); }
+void BM_SampleRecord(benchmark::State& state) {
+  const int op = static_cast<int>(state.range(0));
+  WalkFile(state, op, SampleRecord(op), 1000);
+}
+void BM_LargeScanLine(benchmark::State& state) { WalkFile(state, 2, LargeScanLine(), 4); }
+void BM_FatResult2048(benchmark::State& state) { WalkFile(state, 6, LargeFatResult(2048), 2); }
+
+vigra::BasicImage<float> BenchImage(int side) {
+  vigra::BasicImage<float> image(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) image[y][x] = static_cast<float>(x ^ y);
+  return image;
+}
+
+void BM_ImageConversion(benchmark::State& state) {
+  const auto image = BenchImage(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ArrayPtr m(MakeFloatImageMatrix(image));
+    benchmark::DoNotOptimize(m.get());
+  }
+  state.SetBytesProcessed(state.iterations() * image.width() * image.height() *
+                          static_cast<std::int64_t>(sizeof(float)));
+}
+
+// The floor of the conversion: the same pixels copied, not transposed or
+// widened, into a buffer as large as the matrix.
+void BM_PlainCopy(benchmark::State& state) {
+  const auto image = BenchImage(static_cast<int>(state.range(0)));
+  const std::size_t pixels = static_cast<std::size_t>(image.width()) * image.height();
+  for (auto _ : state) {
+    ArrayPtr m(mxCreateDoubleMatrix(image.height(), image.width(), mxREAL));
+    std::memcpy(mxGetPr(m.get()), image.data(), pixels * sizeof(float));
+    benchmark::DoNotOptimize(m.get());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(pixels * sizeof(float)));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Dataset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleRecord)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeScanLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FatResult2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageConversion)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopy)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

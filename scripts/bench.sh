@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs both benchmarks: the Octave one (module, host floor, fread
+# peer) and the C++ one through the test host. They print figures; they never
+# fail on speed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+echo "== Octave: per record, median of several runs"
+octave-cli --norc --no-history --no-window-system --quiet --eval \
+  "addpath('$(pwd)/build'); addpath('$(pwd)/build/bench'); addpath('$(pwd)/bench/octave'); run_benchmark"
+echo "== C++ through the test host"
+./build/bench/bench_records --benchmark_min_time=0.5 2>&1 | grep -v WARNING
