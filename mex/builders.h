@@ -37,6 +37,40 @@ mxArray* MakeStruct(const FieldNameTable& fields);
 // Sets field number field of a struct made by MakeStruct.
 void SetField(mxArray* structArray, int field, mxArray* value);
 
+// Receives the field values of one record, by field number in table order:
+// the same record fills a 1 x 1 struct or one element of a struct array.
+class FieldSink {
+public:
+  virtual void Set(int field, mxArray* value) = 0;
+
+protected:
+  ~FieldSink() = default;
+};
+
+// Sets the fields of one element of a struct array.
+class StructElementSink final : public FieldSink {
+public:
+  StructElementSink(mxArray* structArray_, mwIndex element_)
+      : structArray(structArray_), element(element_) {}
+  void Set(int field, mxArray* value) override {
+    if (structArray != nullptr) mxSetFieldByNumber(structArray, element, field, value);
+  }
+
+private:
+  mxArray* structArray;
+  mwIndex element;
+};
+
+// A record's 1 x 1 struct: its table's fields, filled by fill.
+template <typename Record>
+mxArray* MakeRecordStruct(const FieldNameTable& fields, const Record& record,
+                          void (*fill)(const Record&, FieldSink&)) {
+  mxArray* result = MakeStruct(fields);
+  StructElementSink sink(result, 0);
+  fill(record, sink);
+  return result;
+}
+
 // A 1 x N cell row, cell i holding buildElement(elements[i]); null, with no
 // element built, when the cell array cannot be created.
 template <typename Sequence, typename ElementBuilder>

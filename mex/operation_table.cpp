@@ -1,6 +1,7 @@
 #include "mex/operation_table.h"
 
 #include <array>
+#include <deque>
 
 #include "records/analysis_result_mx.h"
 #include "records/data_line_mx.h"
@@ -11,27 +12,54 @@ namespace {
 
 // The record lives only for the read and the build; it is destroyed before
 // the caller deletes the stream.
-template <typename Record, mxArray* (*Build)(const Record&)>
-bool ReadAndBuild(CInStream& stream, mxArray*& record) {
-  Record decoded;
-  if (!decoded.Read(stream)) return false;
-  record = Build(decoded);
-  return true;
-}
+template <typename Record, FieldNameTable (*Fields)(), void (*Fill)(const Record&, FieldSink&)>
+struct RecordOperation {
+  static bool ReadStruct(CInStream& stream, mxArray*& record) {
+    Record decoded;
+    if (!decoded.Read(stream)) return false;
+    record = MakeRecordStruct(Fields(), decoded, Fill);
+    return true;
+  }
+  // All records are decoded before the struct array is made, so that each
+  // field value goes straight into its element: the host handles values set
+  // at once far faster than many left waiting. A deque never moves a record.
+  static mxArray* ReadStructArray(RecordSource& source) {
+    std::deque<Record> records;
+    while (source.Next(records.emplace_back())) {
+    }
+    records.pop_back();
+    const FieldNameTable fields = Fields();
+    mxArray* array =
+        mxCreateStructMatrix(1, static_cast<mwSize>(records.size()), fields.count, fields.names);
+    for (mwIndex i = 0; !records.empty(); ++i) {
+      StructElementSink sink(array, i);
+      Fill(records.front(), sink);
+      records.pop_front();
+    }
+    return array;
+  }
+  static constexpr Operation kOperation = {ReadStruct, ReadStructArray};
+};
 
-const std::array<ReadOperation, 7> kOperations = {
-    ReadAndBuild<CDatasetReal, MakeDatasetRealStruct>,
-    ReadAndBuild<CFatAndColorAnalysisResult, MakeFatAndColorAnalysisStruct>,
-    ReadAndBuild<CScanChannelLine, MakeScanChannelLineStruct>,
-    ReadAndBuild<CIdentifiedObject<CResampledDatasetLine>, MakeIdentifiedObjectStruct>,
-    ReadAndBuild<CResampledDatasetLine, MakeResampledDatasetLineStruct>,
-    ReadAndBuild<CColorAnalysisResult, MakeColorAnalysisStruct>,
-    ReadAndBuild<CFatAnalysisResult, MakeFatAnalysisStruct>,
+using IdentifiedObject = CIdentifiedObject<CResampledDatasetLine>;
+
+const std::array<Operation, 7> kOperations = {
+    RecordOperation<CDatasetReal, DatasetRealFields, FillDatasetRealFields>::kOperation,
+    RecordOperation<CFatAndColorAnalysisResult, FatAndColorAnalysisFields,
+                    FillFatAndColorAnalysisFields>::kOperation,
+    RecordOperation<CScanChannelLine, ScanChannelLineFields, FillScanChannelLineFields>::kOperation,
+    RecordOperation<IdentifiedObject, IdentifiedObjectFields,
+                    FillIdentifiedObjectFields>::kOperation,
+    RecordOperation<CResampledDatasetLine, ResampledDatasetLineFields,
+                    FillResampledDatasetLineFields>::kOperation,
+    RecordOperation<CColorAnalysisResult, ColorAnalysisFields,
+                    FillColorAnalysisFields>::kOperation,
+    RecordOperation<CFatAnalysisResult, FatAnalysisFields, FillFatAnalysisFields>::kOperation,
 };
 
 }  // namespace
 
-ReadOperation FindOperation(int opIndex) {
+const Operation* FindOperation(int opIndex) {
   if (opIndex < 0 || static_cast<std::size_t>(opIndex) >= kOperations.size()) return nullptr;
-  return kOperations[static_cast<std::size_t>(opIndex)];
+  return &kOperations[static_cast<std::size_t>(opIndex)];
 }

@@ -3,10 +3,28 @@
 #pragma once
 
 #include "mex.h"
+#include "mex/builders.h"
 #include "stream/in_stream.h"
 
-// Reads one record from stream; on success sets record to its MATLAB form.
-using ReadOperation = bool (*)(CInStream& stream, mxArray*& record);
+#include "records/serializable_data.h"
+
+// Supplies the records of a file one after the other.
+class RecordSource {
+public:
+  // Reads the next record into record; false once reading stops.
+  virtual bool Next(CSerializableData& record) = 0;
+
+protected:
+  ~RecordSource() = default;
+};
+
+struct Operation {
+  // Reads one record; on success sets record to its 1 x 1 struct.
+  bool (*readStruct)(CInStream& stream, mxArray*& record);
+  // Reads records from source until it stops; returns them as a 1 x N struct
+  // array with the fields of the 1 x 1 struct (1 x 0 when none was read).
+  mxArray* (*readStructArray)(RecordSource& source);
+};
 
 // Null when opIndex names no record type.
-ReadOperation FindOperation(int opIndex);
+const Operation* FindOperation(int opIndex);

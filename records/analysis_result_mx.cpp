@@ -1,36 +1,42 @@
 #include "records/analysis_result_mx.h"
 
-#include "mex/builders.h"
-
 namespace {
 
 const char* kFatFields[] = {"Time", "FatValue", "FatResult"};
 const char* kColorFields[] = {"Time", "ColorValue", "ColorResult"};
 const char* kCombinedFields[] = {"Time", "ColorAnalysis", "FatAnalysis"};
 
-template <typename Result, std::size_t N>
-mxArray* MakeResultStruct(const char* (&fields)[N], const Result& result) {
-  mxArray* s = MakeStruct(MakeFieldNameTable(fields));
-  SetField(s, 0, MakeInt64Scalar(result.time));
-  SetField(s, 1, MakeDoubleScalar(result.value));
-  SetField(s, 2, MakeFloatImageMatrix(result.result));
-  return s;
+// The fat and the colour result differ only in their field names.
+template <typename Result> void FillResultFields(const Result& result, FieldSink& fields) {
+  fields.Set(0, MakeInt64Scalar(result.time));
+  fields.Set(1, MakeDoubleScalar(result.value));
+  fields.Set(2, MakeFloatImageMatrix(result.result));
 }
 
 }  // namespace
 
+FieldNameTable FatAnalysisFields() { return MakeFieldNameTable(kFatFields); }
+void FillFatAnalysisFields(const CFatAnalysisResult& result, FieldSink& fields) {
+  FillResultFields(result, fields);
+}
 mxArray* MakeFatAnalysisStruct(const CFatAnalysisResult& result) {
-  return MakeResultStruct(kFatFields, result);
+  return MakeRecordStruct(FatAnalysisFields(), result, FillFatAnalysisFields);
 }
 
+FieldNameTable ColorAnalysisFields() { return MakeFieldNameTable(kColorFields); }
+void FillColorAnalysisFields(const CColorAnalysisResult& result, FieldSink& fields) {
+  FillResultFields(result, fields);
+}
 mxArray* MakeColorAnalysisStruct(const CColorAnalysisResult& result) {
-  return MakeResultStruct(kColorFields, result);
+  return MakeRecordStruct(ColorAnalysisFields(), result, FillColorAnalysisFields);
 }
 
+FieldNameTable FatAndColorAnalysisFields() { return MakeFieldNameTable(kCombinedFields); }
+void FillFatAndColorAnalysisFields(const CFatAndColorAnalysisResult& result, FieldSink& fields) {
+  fields.Set(0, MakeInt64Scalar(result.time));
+  fields.Set(1, MakeColorAnalysisStruct(result.color));
+  fields.Set(2, MakeFatAnalysisStruct(result.fat));
+}
 mxArray* MakeFatAndColorAnalysisStruct(const CFatAndColorAnalysisResult& result) {
-  mxArray* s = MakeStruct(MakeFieldNameTable(kCombinedFields));
-  SetField(s, 0, MakeInt64Scalar(result.time));
-  SetField(s, 1, MakeColorAnalysisStruct(result.color));
-  SetField(s, 2, MakeFatAnalysisStruct(result.fat));
-  return s;
+  return MakeRecordStruct(FatAndColorAnalysisFields(), result, FillFatAndColorAnalysisFields);
 }

@@ -3,11 +3,20 @@
 #pragma once
 
 #include "mex.h"
+#include "mex/builders.h"
 #include "records/analysis_result.h"
 
 // Fields "Time", "FatValue", "FatResult".
+FieldNameTable FatAnalysisFields();
+void FillFatAnalysisFields(const CFatAnalysisResult& result, FieldSink& fields);
 mxArray* MakeFatAnalysisStruct(const CFatAnalysisResult& result);
+
 // Fields "Time", "ColorValue", "ColorResult".
+FieldNameTable ColorAnalysisFields();
+void FillColorAnalysisFields(const CColorAnalysisResult& result, FieldSink& fields);
 mxArray* MakeColorAnalysisStruct(const CColorAnalysisResult& result);
+
 // Fields "Time", "ColorAnalysis", "FatAnalysis".
+FieldNameTable FatAndColorAnalysisFields();
+void FillFatAndColorAnalysisFields(const CFatAndColorAnalysisResult& result, FieldSink& fields);
 mxArray* MakeFatAndColorAnalysisStruct(const CFatAndColorAnalysisResult& result);

@@ -1,13 +1,13 @@
 #include "records/data_line_mx.h"
 
-#include "mex/builders.h"
 #include "records/small_records_mx.h"
 
 namespace {
 
 const char* kDatasetFields[] = {"e"};
-const char* kScanChannelLineFields[] = {
-    "Time", "Temperature", "SignalBoundaries", "Information", "SerialNumber", "SignalRanges", "e"};
+const char* kScanChannelLineFields[] = {"Time",         "Temperature",  "SignalBoundaries",
+                                        "Information",  "SerialNumber", "SignalRanges",
+                                        "e"};
 const char* kResampledDatasetLineFields[] = {"Time",        "Temperature",  "SignalBoundaries",
                                              "Information", "SerialNumber", "e"};
 
@@ -15,12 +15,12 @@ const char* kResampledDatasetLineFields[] = {"Time",        "Temperature",  "Sig
 constexpr int kMetaDataFieldCount = 5;
 
 template <typename T, typename U>
-void SetMetaDataFields(mxArray* result, const CDataLine<T, U>& line) {
-  SetField(result, 0, MakeInt64Scalar(line.time));
-  SetField(result, 1, MakeDoubleScalar(line.temperature));
-  SetField(result, 2, MakeSignalBoundariesStruct(line.signalBoundaries));
-  SetField(result, 3, MakeText(line.information));
-  SetField(result, 4, MakeText(line.serialNumber));
+void FillMetaDataFields(const CDataLine<T, U>& line, FieldSink& fields) {
+  fields.Set(0, MakeInt64Scalar(line.time));
+  fields.Set(1, MakeDoubleScalar(line.temperature));
+  fields.Set(2, MakeSignalBoundariesStruct(line.signalBoundaries));
+  fields.Set(3, MakeText(line.information));
+  fields.Set(4, MakeText(line.serialNumber));
 }
 
 }  // namespace
@@ -46,17 +46,27 @@ mxArray* MakeResampledDatasetCells(const std::vector<CResampledDataset>& dataset
   return MakeCellRow(datasets, MakeResampledDatasetStruct);
 }
 
+FieldNameTable ScanChannelLineFields() { return MakeFieldNameTable(kScanChannelLineFields); }
+
+void FillScanChannelLineFields(const CScanChannelLine& line, FieldSink& fields) {
+  FillMetaDataFields(line, fields);
+  fields.Set(kMetaDataFieldCount, MakeSignalRangesStruct(line.signalRanges));
+  fields.Set(kMetaDataFieldCount + 1, MakeScanChannelCells(line.datasets));
+}
+
 mxArray* MakeScanChannelLineStruct(const CScanChannelLine& line) {
-  mxArray* result = MakeStruct(MakeFieldNameTable(kScanChannelLineFields));
-  SetMetaDataFields(result, line);
-  SetField(result, kMetaDataFieldCount, MakeSignalRangesStruct(line.signalRanges));
-  SetField(result, kMetaDataFieldCount + 1, MakeScanChannelCells(line.datasets));
-  return result;
+  return MakeRecordStruct(ScanChannelLineFields(), line, FillScanChannelLineFields);
+}
+
+FieldNameTable ResampledDatasetLineFields() {
+  return MakeFieldNameTable(kResampledDatasetLineFields);
+}
+
+void FillResampledDatasetLineFields(const CResampledDatasetLine& line, FieldSink& fields) {
+  FillMetaDataFields(line, fields);
+  fields.Set(kMetaDataFieldCount, MakeResampledDatasetCells(line.datasets));
 }
 
 mxArray* MakeResampledDatasetLineStruct(const CResampledDatasetLine& line) {
-  mxArray* result = MakeStruct(MakeFieldNameTable(kResampledDatasetLineFields));
-  SetMetaDataFields(result, line);
-  SetField(result, kMetaDataFieldCount, MakeResampledDatasetCells(line.datasets));
-  return result;
+  return MakeRecordStruct(ResampledDatasetLineFields(), line, FillResampledDatasetLineFields);
 }

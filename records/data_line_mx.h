@@ -3,7 +3,10 @@
 // or values.
 #pragma once
 
+#include <vector>
+
 #include "mex.h"
+#include "mex/builders.h"
 #include "records/data_line.h"
 
 mxArray* MakeScanChannelStruct(const CScanChannel& channel);
@@ -13,6 +16,11 @@ mxArray* MakeResampledDatasetCells(const std::vector<CResampledDataset>& dataset
 
 // Fields "Time", "Temperature", "SignalBoundaries", "Information",
 // "SerialNumber", "SignalRanges", "e".
+FieldNameTable ScanChannelLineFields();
+void FillScanChannelLineFields(const CScanChannelLine& line, FieldSink& fields);
 mxArray* MakeScanChannelLineStruct(const CScanChannelLine& line);
+
 // The same without "SignalRanges".
+FieldNameTable ResampledDatasetLineFields();
+void FillResampledDatasetLineFields(const CResampledDatasetLine& line, FieldSink& fields);
 mxArray* MakeResampledDatasetLineStruct(const CResampledDatasetLine& line);

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "mex.h"
+#include "mex/builders.h"
 #include "records/dataset_real.h"
 
 // Fields "Temperature" (slot 0), "Time" and "e" (the samples, 1 x N).
+FieldNameTable DatasetRealFields();
+void FillDatasetRealFields(const CDatasetReal& dataset, FieldSink& fields);
 mxArray* MakeDatasetRealStruct(const CDatasetReal& dataset);

@@ -1,6 +1,5 @@
 #include "records/identified_object_mx.h"
 
-#include "mex/builders.h"
 #include "records/data_line_mx.h"
 
 namespace {
@@ -11,9 +10,14 @@ mxArray* MakeResampledDatasetLineCells(const std::vector<CResampledDatasetLine>&
   return MakeCellRow(lines, MakeResampledDatasetLineStruct);
 }
 
+FieldNameTable IdentifiedObjectFields() { return MakeFieldNameTable(kIdentifiedObjectFields); }
+
+void FillIdentifiedObjectFields(const CIdentifiedObject<CResampledDatasetLine>& object,
+                                FieldSink& fields) {
+  fields.Set(0, MakeResampledDatasetLineCells(object.lines));
+  fields.Set(1, MakeByteImageMatrix(object.threshold));
+}
+
 mxArray* MakeIdentifiedObjectStruct(const CIdentifiedObject<CResampledDatasetLine>& object) {
-  mxArray* result = MakeStruct(MakeFieldNameTable(kIdentifiedObjectFields));
-  SetField(result, 0, MakeResampledDatasetLineCells(object.lines));
-  SetField(result, 1, MakeByteImageMatrix(object.threshold));
-  return result;
+  return MakeRecordStruct(IdentifiedObjectFields(), object, FillIdentifiedObjectFields);
 }

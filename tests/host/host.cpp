@@ -108,7 +108,7 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
 }
 
 mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** fieldNames) {
-  if (m != 1 || n != 1) throw std::logic_error("the test host holds 1 x 1 structs only");
+  if (m != 1) throw std::logic_error("the test host holds struct rows only");
   mxArray* array = NewArray(host::ClassId::Struct, m, n);
   if (array == nullptr) return nullptr;
   for (int k = 0; k < fieldCount; ++k) {
@@ -116,17 +116,18 @@ mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** f
       if (existing == fieldNames[k]) throw std::logic_error("duplicate field name");
     array->fieldNames.emplace_back(fieldNames[k]);
   }
-  array->children.assign(static_cast<std::size_t>(fieldCount), nullptr);
+  array->children.assign(n * static_cast<std::size_t>(fieldCount), nullptr);
   return array;
 }
 
 void mxSetFieldByNumber(mxArray* array, mwIndex index, int field, mxArray* value) {
   mxArray* a = Checked(array);
-  if (a->classId != host::ClassId::Struct || index != 0 || field < 0 ||
-      static_cast<std::size_t>(field) >= a->children.size())
+  const std::size_t fieldCount = a->fieldNames.size();
+  if (a->classId != host::ClassId::Struct || index >= a->rows * a->columns || field < 0 ||
+      static_cast<std::size_t>(field) >= fieldCount)
     throw std::logic_error("mxSetFieldByNumber outside the struct");
   if (value != nullptr) Checked(value);
-  Adopt(a->children[static_cast<std::size_t>(field)], value);
+  Adopt(a->children[index * fieldCount + static_cast<std::size_t>(field)], value);
 }
 
 mxArray* mxCreateCellMatrix(mwSize m, mwSize n) {
@@ -190,10 +191,12 @@ std::vector<std::string> FieldNames(const mxArray* structArray) {
   return structArray->fieldNames;
 }
 
-const mxArray* Field(const mxArray* structArray, const std::string& name) {
+const mxArray* Field(const mxArray* structArray, const std::string& name, std::size_t element) {
   const std::vector<std::string> names = FieldNames(structArray);
+  if (element >= structArray->rows * structArray->columns)
+    throw std::logic_error("no such struct element");
   for (std::size_t k = 0; k < names.size(); ++k)
-    if (names[k] == name) return structArray->children[k];
+    if (names[k] == name) return structArray->children[element * names.size() + k];
   throw std::logic_error("no field " + name);
 }
 

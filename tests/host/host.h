@@ -26,7 +26,8 @@ std::size_t Columns(const mxArray* array);
 std::vector<double> RealValues(const mxArray* array);  // column order
 std::string Text(const mxArray* array);
 std::vector<std::string> FieldNames(const mxArray* structArray);
-const mxArray* Field(const mxArray* structArray, const std::string& name);  // null when empty
+// Null when the field is empty.
+const mxArray* Field(const mxArray* structArray, const std::string& name, std::size_t element = 0);
 const mxArray* Cell(const mxArray* cellArray, std::size_t index);
 
 // Same class, shape, values, field names and contents, all the way down.

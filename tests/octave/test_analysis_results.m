@@ -28,8 +28,8 @@
 %! endfor
 
 %!test
-%! bytes = [le("uint32", 0xFFCC0001), result_bytes(0xFFFF0001, 10, 1, [1 2]), ...
-%!          result_bytes(0xCCCC0001, 20, 2, [3; 4]), le("int64", 30)];
+%! bytes = [le_bytes("uint32", 0xFFCC0001), result_bytes(0xFFFF0001, 10, 1, [1 2]), ...
+%!          result_bytes(0xCCCC0001, 20, 2, [3; 4]), le_bytes("int64", 30)];
 %! path = write_file ("combined.bin", bytes);
 %! [r, e] = VarneskMatlab (1, ["0 " path]);
 %! assert (fieldnames (r)', {"Time", "ColorAnalysis", "FatAnalysis"});
@@ -39,8 +39,8 @@
 
 %!test
 %! % A size the file cannot fill answers at once with the stream's message.
-%! path = write_file ("huge.bin", [le("uint32", 0xFFFF0001), le("int64", 1), ...
-%!                                 le("double", 2), le("int32", [100000 100000])]);
+%! path = write_file ("huge.bin", [le_bytes("uint32", 0xFFFF0001), le_bytes("int64", 1), ...
+%!                                 le_bytes("double", 2), le_bytes("int32", [100000 100000])]);
 %! [r, e] = VarneskMatlab (6, ["0 " path]);
 %! assert (r, "");
 %! assert (e, "Incorrect character count returned");

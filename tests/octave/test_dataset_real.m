@@ -2,7 +2,7 @@
 
 %!test
 %! path = write_file ("datasets.bin", [dataset_v2([-1 -32768 7], [2500 30], 11), ...
-%!                                     le("int32", [1 0]), le("int16", -29), le("int64", -1)]);
+%!                                     le_bytes("int32", [1 0]), le_bytes("int16", -29), le_bytes("int64", -1)]);
 %! [r, e] = VarneskMatlab (0, ["0 " path]);
 %! assert (e, "");
 %! assert (fieldnames (r), {"Temperature"; "Time"; "e"});
@@ -31,7 +31,7 @@
 
 %!test
 %! % A rejected count answers an empty error text and moves past the fields.
-%! path = write_file ("rejected.bin", [le("int32", [2 97]), dataset_v2(5, 100, 3)]);
+%! path = write_file ("rejected.bin", [le_bytes("int32", [2 97]), dataset_v2(5, 100, 3)]);
 %! [r, e] = VarneskMatlab (0, ["0 " path]);
 %! assert (r, "");
 %! assert (e, "");

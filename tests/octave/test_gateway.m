@@ -32,10 +32,10 @@
 %! assert (e, "Unable to open ");
 
 %!test
-%! path = write_file ("one.bin", le ("int32", 1));
+%! path = write_file ("one.bin", le_bytes ("int32", 1));
 %! out = evalc ("VarneskMatlab (9, [\"1:\" path])", "err = lasterr ();");
-%! assert (strfind (out, ["Opened " path]));
-%! assert (strfind (err, "Unknown operation 9"));
+%! assert (! isempty (strfind (out, ["Opened " path])));
+%! assert (! isempty (strfind (err, "Unknown operation 9")));
 %! try
 %!   VarneskMatlab (-1, "1 next");
 %!   error ("no error raised");

@@ -16,6 +16,7 @@ using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 struct MexReply {
   ArrayPtr record;     // plhs[0]
   ArrayPtr errorText;  // plhs[1], when asked for
+  ArrayPtr third;      // plhs[2], when asked for
   bool raised = false;
   std::string raisedText;
   std::string printed;
@@ -45,7 +46,8 @@ inline MexReply CallMexWith(int nlhs, std::vector<mxArray*> arguments) {
   reply.printed = host::TakePrinted();
   reply.record.reset(outputs[0]);
   reply.errorText.reset(outputs[1]);
-  for (int k = 2; k < 4; ++k) mxDestroyArray(outputs[k]);
+  reply.third.reset(outputs[2]);
+  mxDestroyArray(outputs[3]);
   return reply;
 }
 
