@@ -1,18 +1,21 @@
-// Writes the fuzzer's seed corpus: for each operation, its index byte and one
-// or two valid records of that operation.
+// Writes the fuzzers' seed corpora: for each operation, its index byte and one
+// or two valid records of that operation; for VarneskMatlabReadAll also a
+// start offset of 0 and no record limit.
 #include <cstdio>
 #include <string>
 
 #include "support/sample_records.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+  if (argc != 3 || (std::string(argv[2]) != "gateway" && std::string(argv[2]) != "read_all")) {
+    std::fprintf(stderr, "usage: %s FOLDER gateway|read_all\n", argv[0]);
     return 2;
   }
+  const bool readAll = std::string(argv[2]) == "read_all";
   for (int op = 0; op < kOperationCount; ++op) {
     for (int copies = 1; copies <= 2; ++copies) {
       std::vector<std::uint8_t> seed = {static_cast<std::uint8_t>(op)};
+      if (readAll) seed.insert(seed.end(), {0, 255});
       for (int c = 0; c < copies; ++c) {
         const std::vector<std::uint8_t> record = SampleRecord(op);
         seed.insert(seed.end(), record.begin(), record.end());

@@ -40,23 +40,23 @@ void SetField(mxArray* structArray, int field, mxArray* value);
 // Receives the field values of one record, by field number in table order:
 // the same record fills a 1 x 1 struct or one element of a struct array.
 class FieldSink {
-public:
+ public:
   virtual void Set(int field, mxArray* value) = 0;
 
-protected:
+ protected:
   ~FieldSink() = default;
 };
 
 // Sets the fields of one element of a struct array.
 class StructElementSink final : public FieldSink {
-public:
+ public:
   StructElementSink(mxArray* structArray_, mwIndex element_)
       : structArray(structArray_), element(element_) {}
   void Set(int field, mxArray* value) override {
     if (structArray != nullptr) mxSetFieldByNumber(structArray, element, field, value);
   }
 
-private:
+ private:
   mxArray* structArray;
   mwIndex element;
 };

@@ -10,7 +10,8 @@
 #include "mex/pending_error.h"
 
 // True when work threw; the pending error then says what happened.
-template <typename Work> bool ThrewWhileReading(Work&& work) {
+template <typename Work>
+bool ThrewWhileReading(Work&& work) {
   try {
     work();
     return false;

@@ -5,13 +5,13 @@
 #include "mex.h"
 
 class MatlabString {
-public:
+ public:
   explicit MatlabString(const mxArray* array) : text(mxArrayToString(array)) {}
   ~MatlabString() { mxFree(text); }
   MatlabString(const MatlabString&) = delete;
   MatlabString& operator=(const MatlabString&) = delete;
   const char* get() const { return text; }
 
-private:
+ private:
   char* text;
 };

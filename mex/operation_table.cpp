@@ -52,8 +52,7 @@ const std::array<Operation, 7> kOperations = {
                     FillIdentifiedObjectFields>::kOperation,
     RecordOperation<CResampledDatasetLine, ResampledDatasetLineFields,
                     FillResampledDatasetLineFields>::kOperation,
-    RecordOperation<CColorAnalysisResult, ColorAnalysisFields,
-                    FillColorAnalysisFields>::kOperation,
+    RecordOperation<CColorAnalysisResult, ColorAnalysisFields, FillColorAnalysisFields>::kOperation,
     RecordOperation<CFatAnalysisResult, FatAnalysisFields, FillFatAnalysisFields>::kOperation,
 };
 

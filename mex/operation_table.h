@@ -4,17 +4,16 @@
 
 #include "mex.h"
 #include "mex/builders.h"
-#include "stream/in_stream.h"
-
 #include "records/serializable_data.h"
+#include "stream/in_stream.h"
 
 // Supplies the records of a file one after the other.
 class RecordSource {
-public:
+ public:
   // Reads the next record into record; false once reading stops.
   virtual bool Next(CSerializableData& record) = 0;
 
-protected:
+ protected:
   ~RecordSource() = default;
 };
 

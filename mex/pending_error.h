@@ -10,7 +10,8 @@ namespace pending_error {
 constexpr std::size_t kCapacity = 512;
 extern char text[kCapacity];
 
-template <typename... Arguments> void Set(const char* format, Arguments... arguments) {
+template <typename... Arguments>
+void Set(const char* format, Arguments... arguments) {
   std::snprintf(text, kCapacity, format, arguments...);
 }
 

@@ -29,7 +29,7 @@ constexpr const char* kUsage =
 // Reads records back to back from offset until the file ends exactly after
 // a record, maxRecords were read, or a record fails.
 class FileRecordSource final : public RecordSource {
-public:
+ public:
   FileRecordSource(std::FILE* file_, std::int64_t offset_, double maxRecords_)
       : file(file_), offset(offset_), maxRecords(maxRecords_) {
     struct stat status;
@@ -52,7 +52,7 @@ public:
   std::int64_t Offset() const { return offset; }
   const std::string& ErrorText() const { return errorText; }
 
-private:
+ private:
   std::FILE* file;
   std::int64_t offset;
   double maxRecords;
@@ -84,7 +84,7 @@ bool IsCount(const mxArray* argument, bool infinityAllowed) {
 
 // An empty source: gives the struct array of no records.
 class NoRecords final : public RecordSource {
-public:
+ public:
   bool Next(CSerializableData&) override { return false; }
 };
 
@@ -111,9 +111,7 @@ Outcome Serve(const Operation& operation, const mxArray* pathArgument, double st
   return outcome;
 }
 
-bool IsCharacterRow(const mxArray* argument) {
-  return mxIsChar(argument) && mxGetM(argument) <= 1;
-}
+bool IsCharacterRow(const mxArray* argument) { return mxIsChar(argument) && mxGetM(argument) <= 1; }
 
 }  // namespace
 

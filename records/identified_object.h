@@ -28,7 +28,7 @@ class CRangeList {
 };
 
 template <typename Line>
-class CIdentifiedObject : public CSerializableData {
+class CIdentifiedObject final : public CSerializableData {
  public:
   static constexpr std::int32_t kMagic = static_cast<std::int32_t>(0xAACC0001u);
 

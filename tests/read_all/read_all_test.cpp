@@ -26,7 +26,7 @@ ReadAllReply ReadAll(double op, const std::string& path, std::vector<double> mor
 }
 
 class ReadAllTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { arraysBefore = host::LiveArrays(); }
   void TearDown() override {
     EXPECT_EQ(host::LiveArrays(), arraysBefore);
@@ -55,8 +55,9 @@ TEST_F(ReadAllTest, ReadsEveryRecordToACleanEnd) {
     EXPECT_EQ(all.Count(), 3u) << op;
     EXPECT_EQ(all.ErrorText(), "");
     EXPECT_EQ(all.EndOffset(), 3.0 * SampleRecord(op).size());
-    EXPECT_TRUE(host::Equal(host::Field(all.reply.record.get(), FieldsOf(all.reply.record.get())[0], 0),
-                            host::Field(all.reply.record.get(), FieldsOf(all.reply.record.get())[0], 2)));
+    EXPECT_TRUE(
+        host::Equal(host::Field(all.reply.record.get(), FieldsOf(all.reply.record.get())[0], 0),
+                    host::Field(all.reply.record.get(), FieldsOf(all.reply.record.get())[0], 2)));
   }
 }
 
@@ -126,13 +127,13 @@ TEST_F(ReadAllTest, ArgumentErrorsAreRaised) {
   cases.push_back({{host::MakeNumeric(host::ClassId::Int32, 1, 1), mxCreateString(path.c_str())},
                    "Parameter must be double type."});
   cases.push_back({{DoubleScalar(0), DoubleScalar(1)}, "The path must be a character row."});
-  cases.push_back({{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(-1)},
-                   "startOffset must be"});
-  cases.push_back({{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(1.5)},
-                   "startOffset must be"});
-  cases.push_back({{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(0),
-                    DoubleScalar(std::nan(""))},
-                   "maxRecords must be"});
+  cases.push_back(
+      {{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(-1)}, "startOffset must be"});
+  cases.push_back(
+      {{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(1.5)}, "startOffset must be"});
+  cases.push_back(
+      {{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(0), DoubleScalar(std::nan(""))},
+       "maxRecords must be"});
   cases.push_back({{DoubleScalar(9), mxCreateString(path.c_str())}, "Unknown operation 9"});
   for (Case& c : cases) {
     const MexReply reply = CallMexWith(3, c.arguments);
