@@ -1,0 +1,60 @@
+% VarneskMatlab  Read one record of a scanning measurement record file.
+%
+%   [record, errorText] = VarneskMatlab(opIndex, readFunction)
+%
+%   Reads the record that stands at the current position of a file and
+%   returns it as a 1 x 1 struct. Calling it again with "next" walks through
+%   the file record by record.
+%
+%   opIndex       a double scalar, truncated toward zero: the record type at
+%                 the current position (the table below).
+%   readFunction  a character row: its first character chooses file slot 0 or
+%                 1, the second is a separator that is never looked at, and
+%                 the rest is either a path, which opens that file for the
+%                 slot and reads its first record, or exactly "next", which
+%                 reads the record after the previous one in that slot.
+%                 Examples: '0 C:\data\run1.bin', '1 next'.
+%
+%   opIndex  record                          fields of the struct
+%   0        raw sample dataset              Temperature, Time, e (1 x N samples)
+%   1        fat and colour analysis result  Time, ColorAnalysis (as 5), FatAnalysis (as 6)
+%   2        scan channel line               Time, Temperature, SignalBoundaries
+%                                            (Start, Stop), Information, SerialNumber,
+%                                            SignalRanges (BaseLevelStart, BaseLevelEnd,
+%                                            PulseCenter, SignalStart, SignalEnd, Period),
+%                                            e (1 x N cell of structs with e: the samples)
+%   3        identified object               data (1 x L cell of line structs as 4),
+%                                            Threshold (H x W matrix, 0 to 255)
+%   4        resampled dataset line          Time, Temperature, SignalBoundaries,
+%                                            Information, SerialNumber,
+%                                            e (1 x N cell of structs with e: the values)
+%   5        colour analysis result          Time, ColorValue, ColorResult (H x W image)
+%   6        fat analysis result             Time, FatValue, FatResult (H x W image)
+%
+%   Every number is a double; images are H x W matrices whose rows are the
+%   image rows.
+%
+%   On success errorText is ''. Otherwise record is '' and errorText is
+%     'Incorrect character count returned'  the file ends inside the record;
+%                                           the slot stays at the record, so
+%                                           a growing file can be read again
+%     ''                                    the record rejected a value (a
+%                                           magic, version or count); the slot
+%                                           moves past the bytes consumed
+%     'Invalid index'                       the slot character is not 0 or 1
+%     'Unable to open <path>'               the path cannot be opened
+%   A "next" on a slot with no file answers '' and ''.
+%
+%   Raised errors: 'Expected two parameters: [opIndex, readFunction].',
+%   'Parameter must be double type.', 'Only one parameter supported.',
+%   'Unknown operation <n>' (only once a file is open), and an error that
+%   says so when memory runs out while a record is read.
+%
+%   Example:
+%     [r, err] = VarneskMatlab(0, '0 datasets.bin');
+%     while isstruct(r)
+%       fprintf('%d: %d samples at %.2f degrees\n', r.Time, numel(r.e), r.Temperature);
+%       [r, err] = VarneskMatlab(0, '0 next');
+%     end
+%
+%   See also VarneskMatlabReadAll.

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Makes the Octave package varnesk-<version>.tar.gz in the folder given
+# (default: build/): DESCRIPTION, COPYING, INDEX, inst/ (the examples) and
+# src/ (the sources, the help files and a Makefile that builds the MEX files
+# with mkoctfile and puts the help files beside them).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath "${1:-build}")
+version=$(cat VERSION)
+name="varnesk-$version"
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+root="$stage/$name"
+mkdir -p "$root/inst/examples" "$root/src"
+sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u +%Y-%m-%d)/" package/DESCRIPTION.in \
+  > "$root/DESCRIPTION"
+cp package/COPYING package/INDEX "$root/"
+cp examples/*.m "$root/inst/examples/"
+cp -r stream records mex help "$root/src/"
+cp package/Makefile.src "$root/src/Makefile"
+mkdir -p "$out"
+tar -C "$stage" -czf "$out/$name.tar.gz" "$name"
+echo "$out/$name.tar.gz"

@@ -1,0 +1,24 @@
+% What a user meets first: the help texts, and the examples, which read their
+% sample files and draw their pictures.
+
+%!test
+%! text = evalc ("help VarneskMatlab");
+%! assert (! isempty (strfind (text, "[record, errorText] = VarneskMatlab(opIndex, readFunction)")));
+%! assert (! isempty (strfind (text, "Incorrect character count returned")));
+%! assert (! isempty (regexp (text, '6\s+fat analysis result', "once")));
+%! assert (! isempty (regexp (which ("VarneskMatlab"), '\.mex$', "once")));
+%! text = evalc ("help VarneskMatlabReadAll");
+%! assert (! isempty (strfind (text, "endOffset")));
+
+%!test
+%! addpath (getenv ("VARNESK_EXAMPLES"));
+%! pictures = {"example_datasets", "datasets.png"; "example_lines", "scan_line.png";
+%!             "example_analysis", "fat_result.png";
+%!             "example_identified_object", "threshold.png"};
+%! for k = 1:rows (pictures)
+%!   out = evalc (sprintf ("%s (pwd ())", pictures{k, 1}));
+%!   assert (! isempty (out));
+%!   picture = dir (fullfile (pwd (), pictures{k, 2}));
+%!   assert (numel (picture), 1);
+%!   assert (picture.bytes > 1000);
+%! endfor

@@ -1,0 +1,42 @@
+% Installs the varnesk package into a temporary prefix, loads it and reads a
+% sample file through it. Run as: octave-cli test_package.m TARBALL
+1;
+args = argv ();
+tarball = args{end};
+prefix = tempname ();
+mkdir (prefix);
+pkg ("prefix", fullfile (prefix, "share"), fullfile (prefix, "arch"));
+pkg ("local_list", fullfile (prefix, "octave_packages"));
+pkg ("install", tarball);
+pkg ("load", "varnesk");
+ok = true;
+where = which ("VarneskMatlab");
+printf ("VarneskMatlab: %s\n", where);
+ok &= ! isempty (strfind (where, prefix)) && ! isempty (regexp (where, '\.mex$', "once"));
+
+sample = fullfile (prefix, "sample.bin");
+fid = fopen (sample, "w");
+fwrite (fid, [2 3], "int32");
+fwrite (fid, [10 -20 30], "int16");
+fwrite (fid, 1, "int16");
+fwrite (fid, 2150, "int16");
+fwrite (fid, 77, "int64");
+fwrite (fid, 0, "int16");
+fwrite (fid, 0, "int32");
+fclose (fid);
+[record, errorText] = VarneskMatlab (0, ["0 " sample]);
+ok &= isstruct (record) && isequal (record.e, [10 -20 30]) && record.Temperature == 21.5 ...
+      && record.Time == 77 && isempty (errorText);
+records = VarneskMatlabReadAll (0, sample);
+ok &= numel (records) == 1 && records(1).Time == 77;
+ok &= ! isempty (strfind (evalc ("help VarneskMatlabReadAll"), "Read every record"));
+
+pkg ("unload", "varnesk");
+confirm_recursive_rmdir (false);
+rmdir (prefix, "s");
+if (ok)
+  printf ("package install test: passed\n");
+else
+  printf ("package install test: FAILED\n");
+endif
+exit (double (! ok));
