@@ -12,8 +12,9 @@
 %! assert (class (r.FatResult), "double");
 
 %!test
-%! % Thin, tall, and larger than the conversion's tiles in both directions.
-%! images = {1:5, (1:5)', reshape(1:(70*130), 70, 130), reshape(1:(130*67), 130, 67)'};
+%! % Thin, tall, and larger than the conversion's bands in both directions.
+%! images = {1:5, (1:5)', reshape(1:(70*130), 70, 130), reshape(1:(130*67), 130, 67)', ...
+%!           reshape(1:(41*300), 41, 300)};
 %! bytes = [];
 %! for k = 1:numel (images)
 %!   bytes = [bytes, result_bytes(0xCCCC0001, k, k, images{k})];

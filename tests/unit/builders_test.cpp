@@ -79,9 +79,9 @@ TEST(Builders, ImageRowsBecomeMatrixRows) {
 }
 
 TEST(Builders, ImagesOfEveryShapeKeepTheirOrientation) {
-  // Thin, tall, and larger than the conversion's tiles in both directions.
-  const std::array<std::pair<int, int>, 5> shapes = {
-      {{1, 5}, {5, 1}, {1, 1}, {130, 67}, {67, 200}}};
+  // Thin, tall, and larger than the conversion's bands in both directions.
+  const std::array<std::pair<int, int>, 6> shapes = {
+      {{1, 5}, {5, 1}, {1, 1}, {130, 67}, {67, 200}, {300, 41}}};
   for (const auto& [width, height] : shapes) {
     const auto image = Numbered<float>(width, height);
     ArrayPtr m(MakeFloatImageMatrix(image));
