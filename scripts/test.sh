@@ -16,5 +16,5 @@ BUILD_DIR=build-asan bash scripts/build.sh -DVARNESK_SANITIZE=address,undefined 
   -DVARNESK_OCTAVE=OFF
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
-echo "== fuzzing the gateway"
+echo "== fuzzing both entry points"
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh

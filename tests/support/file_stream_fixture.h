@@ -35,7 +35,6 @@ class OpenRecordFile {
     if (message != nullptr) *message = stream->GetMessage();
     return ok;
   }
-  void Append(const std::vector<std::uint8_t>& bytes) { dir.AppendTo("records.bin", bytes); }
 
   TempDir dir;
   std::string path;

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const kShortRead = "Incorrect character count returned";
-
 class Gateway : public testing::Test {
  protected:
   void SetUp() override {
