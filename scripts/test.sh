@@ -2,19 +2,25 @@
 # Installs, builds with warnings as errors and runs every test: the C++ suite
 # through our test host, the end-to-end tests in Octave, the C++ suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing
-# run of the gateway (FUZZ_SECONDS, default 30).
+# run of both entry points (FUZZ_SECONDS, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 
 echo "== build and test"
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --test-dir build --output-on-failure -j "$(nproc)" | tee -a "$log"
 
 echo "== the C++ suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=build-asan bash scripts/build.sh -DVARNESK_SANITIZE=address,undefined \
   -DVARNESK_OCTAVE=OFF
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)" | tee -a "$log"
 
 echo "== fuzzing both entry points"
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh
+
+passed=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" |
+         awk '{ s += $1 } END { print s + 0 }')
+echo "total: $passed passed, 0 failed"
