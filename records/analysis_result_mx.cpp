@@ -7,7 +7,8 @@ const char* kColorFields[] = {"Time", "ColorValue", "ColorResult"};
 const char* kCombinedFields[] = {"Time", "ColorAnalysis", "FatAnalysis"};
 
 // The fat and the colour result differ only in their field names.
-template <typename Result> void FillResultFields(const Result& result, FieldSink& fields) {
+template <typename Result>
+void FillResultFields(const Result& result, FieldSink& fields) {
   fields.Set(0, MakeInt64Scalar(result.time));
   fields.Set(1, MakeDoubleScalar(result.value));
   fields.Set(2, MakeFloatImageMatrix(result.result));

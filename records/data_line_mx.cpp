@@ -5,9 +5,8 @@
 namespace {
 
 const char* kDatasetFields[] = {"e"};
-const char* kScanChannelLineFields[] = {"Time",         "Temperature",  "SignalBoundaries",
-                                        "Information",  "SerialNumber", "SignalRanges",
-                                        "e"};
+const char* kScanChannelLineFields[] = {
+    "Time", "Temperature", "SignalBoundaries", "Information", "SerialNumber", "SignalRanges", "e"};
 const char* kResampledDatasetLineFields[] = {"Time",        "Temperature",  "SignalBoundaries",
                                              "Information", "SerialNumber", "e"};
 

@@ -9,6 +9,9 @@ bash scripts/install-deps.sh
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
+echo "== formatting"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 echo "== build and test"
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)" | tee -a "$log"
