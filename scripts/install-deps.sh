@@ -3,8 +3,10 @@
 # Skips what is installed; updates the package lists once, only when needed.
 set -euo pipefail
 
+# gnuplot, its fonts and ghostscript let the examples draw PNG files without a display.
 packages=(g++ cmake make octave-dev libvigraimpex-dev googletest libgtest-dev
-          libbenchmark-dev clang-format clang libclang-rt-14-dev)
+          libbenchmark-dev clang-format clang libclang-rt-14-dev
+          gnuplot-nox fonts-freefont-otf ghostscript)
 
 missing=()
 for p in "${packages[@]}"; do
