@@ -51,10 +51,6 @@ mxArray* MakeDoubleScalar(double value) {
   return scalar;
 }
 
-mxArray* MakeInt64Scalar(std::int64_t value) {
-  return MakeDoubleScalar(static_cast<double>(value));
-}
-
 mxArray* MakeText(const std::string& text) { return mxCreateString(text.c_str()); }
 
 mxArray* MakeDoubleRow(const double* values, std::size_t count) { return MakeRow(values, count); }

@@ -24,7 +24,8 @@ FieldNameTable MakeFieldNameTable(const char* (&names)[N]) {
 }
 
 mxArray* MakeDoubleScalar(double value);
-mxArray* MakeInt64Scalar(std::int64_t value);
+// Times and counts go to MATLAB as the nearest double.
+inline double NearestDouble(std::int64_t value) { return static_cast<double>(value); }
 mxArray* MakeText(const std::string& text);
 mxArray* MakeDoubleRow(const double* values, std::size_t count);
 // float32 values widen to double exactly.
@@ -42,6 +43,9 @@ void SetField(mxArray* structArray, int field, mxArray* value);
 class FieldSink {
  public:
   virtual void Set(int field, mxArray* value) = 0;
+  // A real double scalar; a sink that gathers many records may keep the
+  // number without making an array of it.
+  virtual void SetScalar(int field, double value) { Set(field, MakeDoubleScalar(value)); }
 
  protected:
   ~FieldSink() = default;

@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 
+#include "mex/struct_array_columns.h"
 #include "records/analysis_result_mx.h"
 #include "records/data_line_mx.h"
 #include "records/dataset_real_mx.h"
@@ -20,23 +21,20 @@ struct RecordOperation {
     record = MakeRecordStruct(Fields(), decoded, Fill);
     return true;
   }
-  // All records are decoded before the struct array is made, so that each
-  // field value goes straight into its element: the host handles values set
-  // at once far faster than many left waiting. A deque never moves a record.
+  // All records are decoded before the struct array is made, so that the
+  // columns are made once at their final size. A deque never moves a record.
   static mxArray* ReadStructArray(RecordSource& source) {
     std::deque<Record> records;
     while (source.Next(records.emplace_back())) {
     }
     records.pop_back();
-    const FieldNameTable fields = Fields();
-    mxArray* array =
-        mxCreateStructMatrix(1, static_cast<mwSize>(records.size()), fields.count, fields.names);
-    for (mwIndex i = 0; !records.empty(); ++i) {
-      StructElementSink sink(array, i);
-      Fill(records.front(), sink);
+    StructArrayColumns columns(Fields(), records.size());
+    for (std::size_t i = 0; !records.empty(); ++i) {
+      columns.SelectElement(i);
+      Fill(records.front(), columns);
       records.pop_front();
     }
-    return array;
+    return columns.Finish();
   }
   static constexpr Operation kOperation = {ReadStruct, ReadStructArray};
 };

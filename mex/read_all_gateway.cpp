@@ -102,7 +102,12 @@ Outcome Serve(const Operation& operation, const mxArray* pathArgument, double st
   }
   FileRecordSource source(file.get(), static_cast<std::int64_t>(startOffset), maxRecords);
   outcome.raise = ThrewWhileReading([&] { outcome.records = operation.readStructArray(source); });
+  if (!outcome.raise && outcome.records == nullptr) {
+    pending_error::SetText("Not enough memory to return the records.\n");
+    outcome.raise = true;
+  }
   if (outcome.raise) {
+    mxDestroyArray(outcome.records);
     outcome.records = nullptr;
     return outcome;
   }

@@ -9,8 +9,8 @@ const char* kCombinedFields[] = {"Time", "ColorAnalysis", "FatAnalysis"};
 // The fat and the colour result differ only in their field names.
 template <typename Result>
 void FillResultFields(const Result& result, FieldSink& fields) {
-  fields.Set(0, MakeInt64Scalar(result.time));
-  fields.Set(1, MakeDoubleScalar(result.value));
+  fields.SetScalar(0, NearestDouble(result.time));
+  fields.SetScalar(1, result.value);
   fields.Set(2, MakeFloatImageMatrix(result.result));
 }
 
@@ -34,7 +34,7 @@ mxArray* MakeColorAnalysisStruct(const CColorAnalysisResult& result) {
 
 FieldNameTable FatAndColorAnalysisFields() { return MakeFieldNameTable(kCombinedFields); }
 void FillFatAndColorAnalysisFields(const CFatAndColorAnalysisResult& result, FieldSink& fields) {
-  fields.Set(0, MakeInt64Scalar(result.time));
+  fields.SetScalar(0, NearestDouble(result.time));
   fields.Set(1, MakeColorAnalysisStruct(result.color));
   fields.Set(2, MakeFatAnalysisStruct(result.fat));
 }

@@ -15,8 +15,8 @@ constexpr int kMetaDataFieldCount = 5;
 
 template <typename T, typename U>
 void FillMetaDataFields(const CDataLine<T, U>& line, FieldSink& fields) {
-  fields.Set(0, MakeInt64Scalar(line.time));
-  fields.Set(1, MakeDoubleScalar(line.temperature));
+  fields.SetScalar(0, NearestDouble(line.time));
+  fields.SetScalar(1, line.temperature);
   fields.Set(2, MakeSignalBoundariesStruct(line.signalBoundaries));
   fields.Set(3, MakeText(line.information));
   fields.Set(4, MakeText(line.serialNumber));

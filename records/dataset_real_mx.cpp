@@ -7,8 +7,8 @@ const char* kDatasetRealFields[] = {"Temperature", "Time", "e"};
 FieldNameTable DatasetRealFields() { return MakeFieldNameTable(kDatasetRealFields); }
 
 void FillDatasetRealFields(const CDatasetReal& dataset, FieldSink& fields) {
-  fields.Set(0, MakeDoubleScalar(dataset.temperatures[0]));
-  fields.Set(1, MakeInt64Scalar(dataset.time));
+  fields.SetScalar(0, dataset.temperatures[0]);
+  fields.SetScalar(1, NearestDouble(dataset.time));
   fields.Set(2, MakeInt16Row(dataset.samples, static_cast<std::size_t>(dataset.sampleCount)));
 }
 

@@ -45,5 +45,7 @@ std::size_t LiveStringCopies();
 // The n-th array creation from now (0 = the next) fails: it returns null, or
 // throws std::bad_alloc as a host out of memory may. -1 turns it off.
 void FailArrayCreation(long n, bool throwBadAlloc = false);
+// True while the failure set by FailArrayCreation has not happened yet.
+bool ArrayCreationFailurePending();
 
 }  // namespace host

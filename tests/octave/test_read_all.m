@@ -17,6 +17,30 @@
 %! endfor
 
 %!test
+%! % One record, and records whose cell fields are empty: the struct array
+%! % still holds each field's value as it stands.
+%! smallest_object = [le_bytes("uint32", 0xAACC0001), le_bytes("int32", [0 0 1 1]), ...
+%!                    uint8([200 1 0]), le_bytes("int32", 5)];
+%! empty_line = line_v4 (3, 21, "", "", {});
+%! cases = {0, sample_record(0, 1); 1, sample_record(1, 1); 2, sample_record(2, 1);
+%!          3, sample_record(3, 1); 4, sample_record(4, 1); 5, sample_record(5, 1);
+%!          6, sample_record(6, 1); 3, [smallest_object, smallest_object];
+%!          4, [empty_line, sample_record(4, 2)]};
+%! for c = 1:rows (cases)
+%!   [op, bytes] = cases{c, :};
+%!   path = write_file (sprintf ("few-%d.bin", c), bytes);
+%!   expected = next_loop (op, path);
+%!   records = VarneskMatlabReadAll (op, path);
+%!   assert (size (records), [1 numel(expected)]);
+%!   for k = 1:numel (expected)
+%!     assert (records(k), expected{k});
+%!   endfor
+%! endfor
+%! records = VarneskMatlabReadAll (3, write_file ("smallest.bin", smallest_object));
+%! assert (size (records.data), [1 0]);
+%! assert (records.Threshold, 200);
+
+%!test
 %! % A truncated last record: the same stop as the loop, and resuming reads it.
 %! for op = 0:6
 %!   whole = sample_record (op, 2);

@@ -27,8 +27,8 @@ TEST(Builders, ScalarsAreRealOneByOne) {
 
 TEST(Builders, Int64GoesToTheNearestDouble) {
   const std::int64_t big = (std::int64_t{1} << 53) + 1;
-  EXPECT_EQ(RealValues(ArrayPtr(MakeInt64Scalar(big)).get())[0], 9007199254740992.0);
-  EXPECT_EQ(RealValues(ArrayPtr(MakeInt64Scalar(-1)).get())[0], -1.0);
+  EXPECT_EQ(NearestDouble(big), 9007199254740992.0);
+  EXPECT_EQ(NearestDouble(-1), -1.0);
 }
 
 TEST(Builders, RowsAreOneByN) {
