@@ -38,7 +38,7 @@ bool StructArrayColumns::MakeCells(Column& column) {
   if (column.cells == nullptr) return false;
   // Only the elements before the current one have set their scalars.
   for (std::size_t k = 0; k < current && k < column.scalars.size(); ++k)
-    mxSetCell(column.cells, k, MakeDoubleScalar(column.scalars[k]));
+    mxSetCell(column.cells, static_cast<mwIndex>(k), MakeDoubleScalar(column.scalars[k]));
   column.scalars = std::vector<double>();
   return true;
 }
@@ -47,13 +47,13 @@ void StructArrayColumns::Set(int field, mxArray* value) {
   OwnedArray owned(value);  // released if the cells cannot be made
   Column& column = columns[static_cast<std::size_t>(field)];
   if (column.cells == nullptr && !MakeCells(column)) return;
-  mxSetCell(column.cells, current, owned.release());
+  mxSetCell(column.cells, static_cast<mwIndex>(current), owned.release());
 }
 
 void StructArrayColumns::SetScalar(int field, double value) {
   Column& column = columns[static_cast<std::size_t>(field)];
   if (column.cells != nullptr) {
-    mxSetCell(column.cells, current, MakeDoubleScalar(value));
+    mxSetCell(column.cells, static_cast<mwIndex>(current), MakeDoubleScalar(value));
     return;
   }
   if (column.scalars.empty()) column.scalars.resize(count);
@@ -67,7 +67,7 @@ mxArray* StructArrayColumns::CellsOf(Column& column) {
     column.cells = nullptr;
     return cells;
   }
-  if (column.scalars.empty()) return mxCreateCellMatrix(1, count);
+  if (column.scalars.empty()) return mxCreateCellMatrix(1, static_cast<mwSize>(count));
   std::vector<OwnedArray> row;
   row.emplace_back(MakeDoubleRow(column.scalars.data(), count));
   column.scalars = std::vector<double>();
