@@ -1,5 +1,5 @@
 % A soak: 100000 calls that open, walk, fail, ask for unknown operations and
-% pass wrong arguments over both slots. The process's open descriptors stay
+% pass wrong arguments over both slots, and read whole files in one call. The process's open descriptors stay
 % constant and its resident memory grows by at most 1 MiB after warm-up.
 
 %!function n = open_descriptors ()
@@ -12,8 +12,8 @@
 %!endfunction
 
 %!function calls = cycle (datasets, lines, missing)
-%!  % 20 calls per cycle.
-%!  calls = 20;
+%!  % 24 calls per cycle.
+%!  calls = 24;
 %!  [r, e] = VarneskMatlab (0, ["0 " datasets]);
 %!  for k = 1:5
 %!    [r, e] = VarneskMatlab (0, "0 next");   % four records, then a short read
@@ -32,6 +32,10 @@
 %!  [r, e] = VarneskMatlab (6, ["0 " datasets]);  % wrong type: rejected at the magic
 %!  [r, e] = VarneskMatlab (6, "0 next");
 %!  [r, e] = VarneskMatlab (1, "0 next");
+%!  [r, e, o] = VarneskMatlabReadAll (0, datasets);
+%!  [r, e, o] = VarneskMatlabReadAll (4, lines, 0, 1);
+%!  [r, e, o] = VarneskMatlabReadAll (0, missing);
+%!  try, VarneskMatlabReadAll (0, datasets, -1); catch, end_try_catch
 %!endfunction
 
 %!test
