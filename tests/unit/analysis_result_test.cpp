@@ -11,6 +11,7 @@
 #include "support/file_stream_fixture.h"
 #include "support/memory_out_stream.h"
 #include "support/mex_call.h"
+#include "support/reject_case.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ TEST(AnalysisResult, ReadsTimeValueAndImageRows) {
   EXPECT_EQ(r.result[1][0], 4.0f);
   EXPECT_EQ(Encode(r), file.vec());
 }
-
-struct RejectCase {
-  const char* name;
-  Bytes file;
-  std::int64_t consumed;
-};
-void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 
 class AnalysisRejects : public testing::TestWithParam<RejectCase> {};
 

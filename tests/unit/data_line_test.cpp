@@ -9,6 +9,7 @@
 #include "support/line_bytes.h"
 #include "support/memory_out_stream.h"
 #include "support/mex_call.h"
+#include "support/reject_case.h"
 
 namespace {
 
@@ -101,13 +102,6 @@ TEST(DataLine, Version3ResampledLineEndsAfterItsDatasets) {
   ASSERT_TRUE(f.ReadRecord(line));
   EXPECT_EQ(f.savedOffset, static_cast<std::int64_t>(file.size()));
 }
-
-struct RejectCase {
-  const char* name;
-  Bytes file;
-  std::int64_t consumed;
-};
-void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 
 LineFields WithDatasetCount(std::int32_t n) {
   LineFields f = ResampledFields(4);

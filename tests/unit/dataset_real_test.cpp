@@ -11,6 +11,7 @@
 #include "support/file_stream_fixture.h"
 #include "support/memory_out_stream.h"
 #include "support/mex_call.h"
+#include "support/reject_case.h"
 
 namespace {
 
@@ -105,13 +106,6 @@ TEST(DatasetReal, ScalingMultipliesByTheDoubleNearestAHundredth) {
   EXPECT_EQ(d.temperatures[0], 29.0 * 0.01);
   EXPECT_EQ(d.temperatures[0], 0.29);
 }
-
-struct RejectCase {
-  const char* name;
-  Bytes file;
-  std::int64_t consumed;
-};
-void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 
 class DatasetRejects : public testing::TestWithParam<RejectCase> {};
 
