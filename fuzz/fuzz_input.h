@@ -3,15 +3,13 @@
 // pass.
 #pragma once
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "support/mex_call.h"
+#include "support/test_platform.h"
 
 constexpr int kOperationCount = 7;
 
@@ -24,11 +22,7 @@ inline void Check(bool condition, const char* what) {
 
 // Replaces the in-memory file with bytes; returns the path that opens it.
 inline std::string StoreInputFile(const std::uint8_t* bytes, std::size_t size) {
-  static const int fd = memfd_create("varnesk-fuzz-input", 0);
-  Check(fd >= 0 && ftruncate(fd, 0) == 0, "the input file cannot be made");
-  Check(size == 0 || pwrite(fd, bytes, size, 0) == static_cast<ssize_t>(size),
-        "the input file cannot be written");
-  return "/proc/self/fd/" + std::to_string(fd);
+  return test_platform::StoreScratchFile(bytes, size);
 }
 
 inline void CheckErrorText(const std::string& text) {

@@ -8,7 +8,7 @@
 struct FileSlot {
   std::FILE* file = nullptr;
   std::int64_t offset = 0;
-  // Where the file handle stands, when known (-1 when not): lets a "next"
-  // that continues where the last call stopped skip its seek.
-  std::int64_t filePosition = -1;
+  // Where the handle of an input that cannot seek (a pipe) stands, when
+  // known (-1 when not): such an input is read on only from there.
+  std::int64_t handlePosition = -1;
 };

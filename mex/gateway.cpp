@@ -15,6 +15,7 @@
 #include "mex/operation_index.h"
 #include "mex/operation_table.h"
 #include "mex/pending_error.h"
+#include "stream/file_access.h"
 #include "stream/file_in_stream.h"
 
 namespace {
@@ -44,12 +45,12 @@ FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
   // The second character is never examined; a text of one character has an
   // empty path.
   const char* path = std::strlen(text.get()) >= 2 ? text.get() + 2 : "";
-  if (std::strcmp(path, "next") == 0) return &slot;
+  if (std::strcmp(path, "next") == 0 && !text.HasNulInside()) return &slot;
 
   if (slot.file != nullptr) std::fclose(slot.file);
-  slot.file = std::fopen(path, "rb");
+  slot.file = text.HasNulInside() ? nullptr : file_access::OpenForReading(path);
   slot.offset = 0;
-  slot.filePosition = 0;
+  slot.handlePosition = 0;
   if (slot.file != nullptr)
     mexPrintf("Opened %s\n", path);
   else
@@ -60,7 +61,7 @@ FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
 Reply ReadFromSlot(int opIndex, FileSlot& slot) {
   Reply reply;
   auto stream =
-      std::make_unique<CFileBinaryInStream_Continue>(slot.file, &slot.offset, &slot.filePosition);
+      std::make_unique<CFileBinaryInStream_Continue>(slot.file, &slot.offset, &slot.handlePosition);
   const Operation* operation = FindOperation(opIndex);
   if (operation == nullptr) {
     stream.reset();

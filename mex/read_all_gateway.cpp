@@ -2,8 +2,6 @@
 // in one call and answers [records, errorText, endOffset], records being a
 // 1 x N struct array with the fields of VarneskMatlab's struct for that
 // operation. It keeps no file open and uses none of VarneskMatlab's slots.
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "mex/operation_index.h"
 #include "mex/operation_table.h"
 #include "mex/pending_error.h"
+#include "stream/file_access.h"
 #include "stream/file_in_stream.h"
 
 namespace {
@@ -30,21 +29,21 @@ constexpr const char* kUsage =
 // a record, maxRecords were read, or a record fails.
 class FileRecordSource final : public RecordSource {
  public:
-  FileRecordSource(std::FILE* file_, std::int64_t offset_, double maxRecords_)
-      : file(file_), offset(offset_), maxRecords(maxRecords_) {
-    struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) fileSize = status.st_size;
-  }
+  FileRecordSource(std::FILE* file, std::int64_t offset_, double maxRecords_)
+      : offset(offset_),
+        maxRecords(maxRecords_),
+        fileSize(file_access::PlainFileSize(file)),
+        stream(file, &offset, &handlePosition) {}
 
   bool Next(CSerializableData& record) override {
-    if (static_cast<double>(count) >= maxRecords || offset == fileSize) return false;
-    CFileBinaryInStream_Continue stream(file, &offset, &filePosition);
+    if (static_cast<double>(count) >= maxRecords || stream.Position() == fileSize) return false;
     if (!record.Read(stream)) {
       // The failing record's start is where a caller resumes.
       stream.DiscardPosition();
       errorText = stream.GetMessage();
       return false;
     }
+    stream.SavePosition();
     ++count;
     return true;
   }
@@ -53,11 +52,11 @@ class FileRecordSource final : public RecordSource {
   const std::string& ErrorText() const { return errorText; }
 
  private:
-  std::FILE* file;
   std::int64_t offset;
   double maxRecords;
-  std::int64_t fileSize = -1;  // unknown for anything but a plain file
-  std::int64_t filePosition = -1;
+  std::int64_t fileSize;            // -1: unknown for anything but a plain file
+  std::int64_t handlePosition = 0;  // a pipe stands at its start
+  CFileBinaryInStream_Continue stream;
   std::int64_t count = 0;
   std::string errorText;
 };
@@ -93,7 +92,8 @@ Outcome Serve(const Operation& operation, const mxArray* pathArgument, double st
   Outcome outcome;
   outcome.endOffset = startOffset;
   const MatlabString path(pathArgument);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.get(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(
+      path.HasNulInside() ? nullptr : file_access::OpenForReading(path.get()));
   if (!file) {
     outcome.errorText = std::string("Unable to open ") + path.get();
     NoRecords none;

@@ -4,9 +4,21 @@
 set -euo pipefail
 
 # gnuplot, its fonts and ghostscript let the examples draw PNG files without a display.
+# mingw-w64 and Wine build and run the C++ suite for 64- and 32-bit Windows;
+# g++-multilib builds it for 32-bit Linux.
 packages=(g++ cmake make octave-dev libvigraimpex-dev googletest libgtest-dev
           libbenchmark-dev clang-format clang libclang-rt-14-dev
-          gnuplot-nox fonts-freefont-otf ghostscript)
+          gnuplot-nox fonts-freefont-otf ghostscript
+          g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
+          g++-multilib)
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# wine32 is an i386 package: the architecture must be known before the lists update.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -15,8 +27,6 @@ done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs, builds with warnings as errors and runs every test: the C++ suite
 # through our test host, the end-to-end tests in Octave, the C++ suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing
-# run of both entry points (FUZZ_SECONDS, default 30).
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the C++ suite built
+# for Windows x64 and x86 (run under Wine) and for 32-bit Linux, and a short
+# fuzzing run of both entry points (FUZZ_SECONDS, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,9 +22,17 @@ BUILD_DIR=build-asan bash scripts/build.sh -DVARNESK_SANITIZE=address,undefined 
   -DVARNESK_OCTAVE=OFF
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)" | tee -a "$log"
 
+echo "== the C++ suite on other platforms"
+bash scripts/test-windows.sh | tee -a "$log"
+bash scripts/test-linux32.sh | tee -a "$log"
+
 echo "== fuzzing both entry points"
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh
 
-passed=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" |
-         awk '{ s += $1 } END { print s + 0 }')
+passed=$( {
+  sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log"
+  sed -n 's/.* passed in .*\[ PASSED \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log"
+} | awk '{ s += $1 } END { print s + 0 }')
+platforms=$(awk '/ passed in | FAILED in / { print $1 }' "$log" | sort -u | tr '\n' ' ')
+echo "platforms: linux-x86_64 (C++ suite, Octave, sanitizers, fuzzers) ${platforms}"
 echo "total: $passed passed, 0 failed"

@@ -1,12 +1,22 @@
 #include "stream/binary_in_stream.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
+
+namespace {
+// n values of size bytes fit in memory's address range; false on a 32-bit
+// host for counts whose byte size would wrap.
+bool ByteCountFits(int n, std::size_t size) {
+  return static_cast<std::uint64_t>(n) <= std::numeric_limits<std::size_t>::max() / size;
+}
+}  // namespace
 
 // A negative count is the caller's fault; it is refused like an unreadable
 // input, so nothing is written to the caller's buffer.
 template <typename T>
 bool CBinaryInStream::ReadArray(T* p, int n) {
-  if (n < 0) return Fail();
+  if (n < 0 || !ByteCountFits(n, sizeof(T))) return Fail();
   if (n == 0) return true;
   return ReadRaw(p, static_cast<std::size_t>(n) * sizeof(T));
 }
@@ -20,7 +30,7 @@ bool CBinaryInStream::ReadScalar(T& v) {
 }
 
 bool CBinaryInStream::ReadFloatValarray(std::valarray<float>& v, int n) {
-  if (n < 0) return Fail();
+  if (n < 0 || !ByteCountFits(n, sizeof(float))) return Fail();
   v.resize(static_cast<std::size_t>(n));
   if (v.size() == 0) return true;
   return ReadRaw(&v[0], v.size() * sizeof(float));

@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <limits>
 
+#include "stream/file_access.h"
 #include "stream/in_stream.h"
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+static_assert(file_access::kHostIsLittleEndian,
               "the record files are little-endian and are read without byte swapping");
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "the record files hold IEEE 754 floats");

@@ -1,21 +1,33 @@
 #include "stream/file_in_stream.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
+#include <algorithm>
+#include <exception>
+
+#include "stream/file_access.h"
+
+namespace {
+// A call that reads one small record fetches little; one that reads on
+// fetches more each time, up to a block.
+constexpr std::size_t kFirstFill = 1024;
+}  // namespace
 
 CFileBinaryInStream_Continue::CFileBinaryInStream_Continue(std::FILE* file_,
                                                            std::int64_t* savedOffset_,
-                                                           std::int64_t* filePosition_)
-    : file(file_), savedOffset(savedOffset_), filePosition(filePosition_), position(*savedOffset_) {
-  // A position past the end shows up as a failure of the first read.
-  if (filePosition == nullptr || *filePosition != position)
-    fseeko(file, static_cast<off_t>(position), SEEK_SET);
-}
+                                                           std::int64_t* handlePosition_)
+    : file(file_),
+      savedOffset(savedOffset_),
+      handlePosition(handlePosition_),
+      position(*savedOffset_),
+      fetchOffset(*savedOffset_),
+      exceptionsAtStart(std::uncaught_exceptions()),
+      nextFill(kFirstFill) {}
 
 CFileBinaryInStream_Continue::~CFileBinaryInStream_Continue() {
+  if (std::uncaught_exceptions() > exceptionsAtStart) positionDiscarded = true;
   SavePosition();
-  // After a failed read the file may stand anywhere inside the record.
-  if (filePosition != nullptr) *filePosition = IsOk() ? position : -1;
+  if (handlePosition == nullptr || access == Access::NotYetKnown) return;
+  // Only an input without offsets has a position that later calls rely on.
+  *handlePosition = access == Access::Sequential && IsOk() ? fetchOffset : -1;
 }
 
 void CFileBinaryInStream_Continue::SavePosition() {
@@ -23,31 +35,78 @@ void CFileBinaryInStream_Continue::SavePosition() {
   *savedOffset = position;
 }
 
-// The file is used by one call on one thread at a time, so the stdio lock
-// that fread takes for every primitive buys nothing.
-#if defined(__GLIBC__)
-#define VARNESK_FREAD fread_unlocked
-#else
-#define VARNESK_FREAD std::fread
-#endif
-
 bool CFileBinaryInStream_Continue::ReadRaw(void* p, std::size_t byteCount) {
-  if (VARNESK_FREAD(p, byteCount, 1, file) == 1) {
-    position += static_cast<std::int64_t>(byteCount);
+  if (byteCount == 0 || !ReadThroughReadAhead(static_cast<char*>(p), byteCount)) return Fail();
+  position += static_cast<std::int64_t>(byteCount);
+  return true;
+}
+
+bool CFileBinaryInStream_Continue::ReadThroughReadAhead(char* p, std::size_t byteCount) {
+  const std::size_t held = std::min(byteCount, readAhead.Size());
+  readAhead.Take(p, held);
+  p += held;
+  byteCount -= held;
+  if (byteCount == 0) return true;
+  // Large reads go straight to the caller.
+  if (byteCount >= ReadAhead::kMaxBlock) return Fetch(p, byteCount, byteCount) == byteCount;
+  const std::size_t room = std::max(byteCount, nextFill);
+  nextFill = std::min(2 * nextFill, ReadAhead::kMaxBlock);
+  const std::size_t arrived = Fetch(readAhead.Reserve(room), byteCount, room);
+  readAhead.Commit(arrived);
+  if (arrived < byteCount) return false;
+  readAhead.Take(p, byteCount);
+  return true;
+}
+
+std::size_t CFileBinaryInStream_Continue::Fetch(char* p, std::size_t needed, std::size_t room) {
+  if (access == Access::Unusable) return 0;
+  if (access != Access::Sequential) {
+    const std::size_t arrived = file_access::ReadAt(file, fetchOffset, p, room);
+    if (arrived != file_access::kNotPositional) {
+      access = Access::AtOffsets;
+      fetchOffset += static_cast<std::int64_t>(arrived);
+      return arrived;
+    }
+    if (!BecomeSequential()) return 0;
+  }
+  const std::size_t arrived = file_access::Read(file, p, needed);
+  fetchOffset += static_cast<std::int64_t>(arrived);
+  return arrived;
+}
+
+// An input without offsets is usable only where its handle stands: reading
+// it from anywhere else reads nothing, as an offset past the end would.
+bool CFileBinaryInStream_Continue::BecomeSequential() {
+  if (access == Access::NotYetKnown && handlePosition != nullptr &&
+      *handlePosition == fetchOffset) {
+    access = Access::Sequential;
     return true;
   }
-  return Fail();
+  access = Access::Unusable;
+  Fail();
+  return false;
 }
 
 bool CFileBinaryInStream_Continue::ExpectBytes(std::uint64_t byteCount) {
   if (byteCount == kUnreadable) return Fail();
-  struct stat status;
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || position < 0) {
-    // Not a plain file: its length is unknown, so only reading can tell.
-    return true;
-  }
-  const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+  const std::int64_t size = file_access::PlainFileSize(file);
+  if (size < 0) return Prefetch(byteCount);
+  const std::uint64_t total = static_cast<std::uint64_t>(size);
   const std::uint64_t at = static_cast<std::uint64_t>(position);
-  if (at <= size && byteCount <= size - at) return true;
+  if (at <= total && byteCount <= total - at) return true;
   return Fail();
+}
+
+// The length of the input is unknown: the bytes are read ahead a block at a
+// time, so memory grows only as they actually arrive.
+bool CFileBinaryInStream_Continue::Prefetch(std::uint64_t byteCount) {
+  while (readAhead.Size() < byteCount) {
+    const std::uint64_t missing = byteCount - readAhead.Size();
+    const std::size_t block =
+        static_cast<std::size_t>(std::min<std::uint64_t>(missing, ReadAhead::kMaxBlock));
+    const std::size_t arrived = Fetch(readAhead.Reserve(block), block, block);
+    readAhead.Commit(arrived);
+    if (arrived < block) return Fail();
+  }
+  return true;
 }

@@ -7,16 +7,20 @@
 #include <cstdio>
 
 #include "stream/messaging_binary_in_stream.h"
+#include "stream/read_ahead.h"
 
 class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
  public:
-  // Borrows file (never closes it) and seeks it to *savedOffset.
-  // filePosition, when given, is where the caller knows the file to stand (-1:
-  // not known); the seek, a system call even when it goes nowhere, is skipped
-  // when that is *savedOffset, and the destructor updates it.
+  // Borrows file (opened by file_access::OpenForReading; never closes it) and
+  // starts at *savedOffset. A plain file is read at offsets, so every call
+  // reads what the file holds now, however it was rewritten, truncated or
+  // grown since. An input without offsets (a pipe) is read on from where it
+  // stands, which *handlePosition tracks across calls (-1: unknown); the
+  // stream then reads no byte ahead of what a record asks for.
   CFileBinaryInStream_Continue(std::FILE* file, std::int64_t* savedOffset,
-                               std::int64_t* filePosition = nullptr);
-  // Saves the position into *savedOffset unless a read failed.
+                               std::int64_t* handlePosition = nullptr);
+  // Saves the position into *savedOffset unless a read failed or the stream
+  // is destroyed by an exception (the call was abandoned).
   ~CFileBinaryInStream_Continue() override;
 
   CFileBinaryInStream_Continue(const CFileBinaryInStream_Continue&) = delete;
@@ -26,16 +30,36 @@ class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
   void SavePosition() override;
   bool ExpectBytes(std::uint64_t byteCount) override;
 
-  // For a call that is abandoned (an exception while reading): the position
-  // is then never saved, so the next call starts at the same record again.
+  // For a call that is abandoned: the position is then never saved, so the
+  // next call starts at the same record again.
   void DiscardPosition() { positionDiscarded = true; }
 
+  // Where the next read starts; only meaningful while IsOk.
+  std::int64_t Position() const { return position; }
+
  private:
+  // Unusable: an input without offsets that does not stand where this
+  // stream starts; nothing is read from it.
+  enum class Access { NotYetKnown, AtOffsets, Sequential, Unusable };
+
+  bool ReadThroughReadAhead(char* p, std::size_t byteCount);
+  // Reads into p from the first byte not yet fetched: up to room bytes from
+  // a file read at offsets, exactly needed (at most room) from an input
+  // without offsets, which is never read ahead. Returns how many arrived.
+  std::size_t Fetch(char* p, std::size_t needed, std::size_t room);
+  bool BecomeSequential();
+  bool Prefetch(std::uint64_t byteCount);
+
   std::FILE* file;
   std::int64_t* savedOffset;
-  std::int64_t* filePosition;
-  // Where the next read starts, counted here rather than asked of the file:
-  // asking costs a system call per record. Only meaningful while IsOk.
+  std::int64_t* handlePosition;
+  // Counted here rather than asked of the file: asking costs a system call.
   std::int64_t position;
+  // The first byte not yet taken from the file: position plus what is held.
+  std::int64_t fetchOffset;
+  Access access = Access::NotYetKnown;
   bool positionDiscarded = false;
+  int exceptionsAtStart;
+  ReadAhead readAhead;
+  std::size_t nextFill;
 };

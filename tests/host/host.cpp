@@ -159,6 +159,17 @@ char* mxArrayToString(const mxArray* array) {
   return copy;
 }
 
+mxChar* mxGetChars(const mxArray* array) {
+  auto* a = const_cast<mxArray*>(Checked(array));
+  if (a->classId != host::ClassId::Char) return nullptr;
+  return a->chars.empty() ? nullptr : &a->chars[0];
+}
+
+std::size_t mxGetNumberOfElements(const mxArray* array) {
+  const mxArray* a = Checked(array);
+  return a->rows * a->columns;
+}
+
 void mxFree(void* memory) {
   if (memory == nullptr) return;
   if (liveStringCopies.erase(memory) == 0)

@@ -1,12 +1,15 @@
-// A record that starts beyond 4 GiB: a fat result whose image spans more than
-// 4 GiB of a sparse file (its pixels cost no disk), followed by a raw sample
-// dataset that the next call must find at its 64-bit offset.
-#include <fcntl.h>
+// Records at offsets that 32 bits cannot hold, in sparse files (the gap costs
+// no disk): a small record past 4 GiB, which every platform must reach
+// without a large allocation, and, where the address space allows, a fat
+// result whose image itself spans more than 4 GiB.
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <cstdint>
+#include <limits>
 
 #include "records/analysis_result.h"
 #include "records/dataset_real.h"
+#include "stream/file_access.h"
 #include "support/bytes.h"
 #include "support/file_stream_fixture.h"
 #include "support/temp_file.h"
@@ -15,43 +18,66 @@ namespace {
 
 constexpr std::int32_t kWidth = 65536;
 constexpr std::int32_t kHeight = 16385;
-constexpr std::int64_t kDatasetOffset = 28 + std::int64_t{4} * kWidth * kHeight;
+constexpr std::int64_t kImageBytes = std::int64_t{4} * kWidth * kHeight;
+constexpr std::int64_t kFourGiB = std::int64_t{1} << 32;
 
-void WriteAt(int fd, const std::vector<std::uint8_t>& bytes, std::int64_t offset) {
-  ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+std::vector<std::uint8_t> DatasetBytes() {
+  return Bytes().Le32(1).Le32(2).Le16(-7).Le16(8).Le16(2500).Le64(123456789);
 }
 
-TEST(LargeFile, RecordBeyondFourGibibytesIsFoundByTheNextCall) {
-  static_assert(kDatasetOffset > (std::int64_t{1} << 32), "the dataset must start past 4 GiB");
-  TempDir dir;
-  const std::string path = dir.PathOf("sparse.bin");
-  const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  WriteAt(fd, Bytes().Le32(0xFFFF0001).Le64(1).F64(0.5).Le32(kWidth).Le32(kHeight), 0);
-  WriteAt(fd, Bytes().Le32(1).Le32(2).Le16(-7).Le16(8).Le16(2500).Le64(123456789), kDatasetOffset);
-  close(fd);
+void ExpectTheDataset(std::FILE* file, std::int64_t& savedOffset) {
+  CDatasetReal dataset;
+  {
+    CFileBinaryInStream_Continue stream(file, &savedOffset);
+    ASSERT_TRUE(dataset.Read(stream)) << stream.GetMessage();
+  }
+  EXPECT_EQ(dataset.sampleCount, 2);
+  EXPECT_EQ(dataset.samples[0], -7);
+  EXPECT_EQ(dataset.temperatures[0], 25.0);
+  EXPECT_EQ(dataset.time, 123456789);
+}
 
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
+struct ClosedFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+TEST(LargeFile, SmallRecordBeyondFourGibibytesIsReadAtItsOffset) {
+  TempDir dir;
+  // Past 4 GiB + 28, so that a wrapped 32-bit offset would land on the header.
+  const std::int64_t offset = kFourGiB + 28;
+  const std::string path =
+      dir.Write("sparse.bin", Bytes().Le32(0xFFFF0001).Le64(1).F64(0.5).Le32(8).Le32(4));
+  dir.WriteAt("sparse.bin", DatasetBytes(), offset);
+  std::unique_ptr<std::FILE, ClosedFile> file(file_access::OpenForReading(path.c_str()));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file_access::PlainFileSize(file.get()),
+            offset + static_cast<std::int64_t>(DatasetBytes().size()));
+  std::int64_t savedOffset = offset;
+  ExpectTheDataset(file.get(), savedOffset);
+  EXPECT_EQ(savedOffset, offset + 22);
+}
+
+TEST(LargeFile, RecordAfterAnImageOfMoreThanFourGibibytes) {
+  if (std::numeric_limits<std::size_t>::max() <= std::numeric_limits<std::uint32_t>::max())
+    GTEST_SKIP() << "a 32-bit process cannot hold a 4 GiB image";
+  constexpr std::int64_t datasetOffset = 28 + kImageBytes;
+  static_assert(datasetOffset > kFourGiB, "the dataset must start past 4 GiB");
+  TempDir dir;
+  const std::string path =
+      dir.Write("sparse.bin", Bytes().Le32(0xFFFF0001).Le64(1).F64(0.5).Le32(kWidth).Le32(kHeight));
+  dir.WriteAt("sparse.bin", DatasetBytes(), datasetOffset);
+  std::unique_ptr<std::FILE, ClosedFile> file(file_access::OpenForReading(path.c_str()));
+  ASSERT_TRUE(file);
   std::int64_t savedOffset = 0;
   {
     CFatAnalysisResult fat;
-    CFileBinaryInStream_Continue stream(file, &savedOffset);
+    CFileBinaryInStream_Continue stream(file.get(), &savedOffset);
     ASSERT_TRUE(fat.Read(stream));
     EXPECT_EQ(fat.result.height(), kHeight);
   }
-  EXPECT_EQ(savedOffset, kDatasetOffset);
-  {
-    CDatasetReal dataset;
-    CFileBinaryInStream_Continue stream(file, &savedOffset);
-    ASSERT_TRUE(dataset.Read(stream));
-    EXPECT_EQ(dataset.sampleCount, 2);
-    EXPECT_EQ(dataset.samples[0], -7);
-    EXPECT_EQ(dataset.temperatures[0], 25.0);
-    EXPECT_EQ(dataset.time, 123456789);
-  }
-  EXPECT_EQ(savedOffset, kDatasetOffset + 18 + 4);
-  std::fclose(file);
+  EXPECT_EQ(savedOffset, datasetOffset);
+  ExpectTheDataset(file.get(), savedOffset);
+  EXPECT_EQ(savedOffset, datasetOffset + 22);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stream/file_access.h"
 #include "stream/file_in_stream.h"
 #include "support/temp_file.h"
 
@@ -15,7 +16,7 @@ class OpenRecordFile {
  public:
   explicit OpenRecordFile(const std::vector<std::uint8_t>& bytes, std::int64_t offset = 0)
       : path(dir.Write("records.bin", bytes)),
-        file(std::fopen(path.c_str(), "rb")),
+        file(file_access::OpenForReading(path.c_str())),
         savedOffset(offset) {}
   ~OpenRecordFile() {
     if (file != nullptr) std::fclose(file);

@@ -2,22 +2,26 @@
 // that is removed with the object.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/test_platform.h"
+
 class TempDir {
  public:
   TempDir() {
-    char pattern[] = "/tmp/varnesk-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+      const std::filesystem::path candidate = base / ("varnesk-test-" + std::to_string(seed()));
+      if (std::filesystem::create_directory(candidate)) path = candidate.string();
+    }
+    if (path.empty()) throw std::runtime_error("no temporary folder can be made");
   }
   ~TempDir() {
     std::error_code ignored;
@@ -33,7 +37,15 @@ class TempDir {
   std::string AppendTo(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
     return Store(name, bytes, "ab");
   }
-  std::string PathOf(const std::string& name) const { return path + "/" + name; }
+  // Writes bytes at a 64-bit offset of the existing file name.
+  void WriteAt(const std::string& name, const std::vector<std::uint8_t>& bytes,
+               std::int64_t offset) const {
+    test_platform::WriteAt(PathOf(name), bytes, offset);
+  }
+  std::string PathOf(const std::string& name) const {
+    return (std::filesystem::path(path) / name).string();
+  }
+  const std::string& Path() const { return path; }
 
  private:
   std::string Store(const std::string& name, const std::vector<std::uint8_t>& bytes,
@@ -41,9 +53,8 @@ class TempDir {
     const std::string file = PathOf(name);
     std::FILE* f = std::fopen(file.c_str(), mode);
     if (f == nullptr) throw std::runtime_error("cannot write " + file);
-    if (!bytes.empty() && std::fwrite(bytes.data(), bytes.size(), 1, f) != 1)
-      throw std::runtime_error("cannot write " + file);
-    std::fclose(f);
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
+    if (std::fclose(f) != 0 || !written) throw std::runtime_error("cannot write " + file);
     return file;
   }
   std::string path;

@@ -10,6 +10,9 @@ typedef std::size_t mwIndex;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
+// One byte per character, as in Octave.
+typedef char mxChar;
+
 struct mxArray_tag;
 typedef struct mxArray_tag mxArray;
 
@@ -22,6 +25,8 @@ std::size_t mxGetM(const mxArray* array);
 std::size_t mxGetN(const mxArray* array);
 double* mxGetPr(const mxArray* array);
 char* mxArrayToString(const mxArray* array);
+mxChar* mxGetChars(const mxArray* array);
+std::size_t mxGetNumberOfElements(const mxArray* array);
 void mxFree(void* memory);
 mxArray* mxCreateString(const char* text);
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);

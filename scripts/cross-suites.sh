@@ -1,0 +1,48 @@
+# Sourced by the cross-platform test scripts: builds the C++ suite (streams,
+# records, the gateway and the whole-file reader through our test host) for
+# one platform and runs each of its programs, printing one line per suite.
+# GoogleTest is compiled from Debian's source with the same compiler.
+
+suites=(unit_tests read_all_tests large_file_tests pipe_tests)
+
+# VIGRA is headers only; a cross compiler sees them through a folder that
+# holds nothing but vigra/, never the host C library's headers beside it.
+vigra_only_include() {
+  local dir=build-cross/vigra-include
+  mkdir -p "$dir"
+  ln -sfn /usr/include/vigra "$dir/vigra"
+  echo "$(pwd)/$dir"
+}
+
+# build_and_run_suites LABEL BUILD_DIR RUNNER [CMAKE ARGUMENTS...]
+# RUNNER runs a test program ("wine", or "" to run it directly). Returns
+# non-zero when any suite failed.
+build_and_run_suites() {
+  local label=$1 build_dir=$2 runner=$3
+  shift 3
+  mkdir -p "$build_dir"
+  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DVARNESK_WERROR=ON \
+    -DVARNESK_OCTAVE=OFF -DVARNESK_BENCH=OFF -DVARNESK_GTEST_SOURCE=/usr/src/googletest \
+    -DVIGRA_INCLUDE_DIR="$(vigra_only_include)" "$@" > "$build_dir/configure.log" 2>&1 ||
+    { cat "$build_dir/configure.log"; return 1; }
+  cmake --build "$build_dir" -j "$(nproc)" --target "${suites[@]}" > "$build_dir/build.log" 2>&1 ||
+    { cat "$build_dir/build.log"; return 1; }
+  local status=0 suite program start result seconds summary
+  for suite in "${suites[@]}"; do
+    program=$build_dir/tests/$suite
+    [ -f "$program.exe" ] && program=$program.exe
+    start=$(date +%s%N)
+    if $runner "$program" --gtest_brief=1 > "$build_dir/$suite.log" 2>&1; then
+      result=passed
+    else
+      result=FAILED
+      status=1
+      cat "$build_dir/$suite.log"
+    fi
+    seconds=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { print (b - a) / 1e9 }')
+    summary=$(grep -E '^\[ +(PASSED|FAILED|SKIPPED) +\]' "$build_dir/$suite.log" | tr -s ' ' |
+              tr '\n' ' ')
+    printf '%-15s %-17s %s in %5.1f s: %s\n' "$label" "$suite" "$result" "$seconds" "$summary"
+  done
+  return $status
+}

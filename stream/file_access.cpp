@@ -1,0 +1,178 @@
+// 64-bit offsets on 32-bit glibc too; this must precede every include.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
+#include "stream/file_access.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+namespace file_access {
+
+namespace {
+// Every offset of the read is a valid 64-bit file offset.
+bool OffsetsFit(std::int64_t offset, std::size_t byteCount) {
+  return offset >= 0 &&
+         static_cast<std::uint64_t>(byteCount) <=
+             static_cast<std::uint64_t>(INT64_MAX) - static_cast<std::uint64_t>(offset);
+}
+}  // namespace
+
+#if defined(_WIN32)
+
+namespace {
+
+// Windows opens non-ASCII names only through the UTF-16 calls.
+bool ToWide(const char* utf8, std::wstring& wide) {
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+  if (length <= 0) return false;
+  wide.assign(static_cast<std::size_t>(length), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, &wide[0], length) != length)
+    return false;
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return true;
+}
+
+bool IsFolder(std::FILE* file) {
+  struct _stat64 status;
+  return _fstat64(_fileno(file), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+}
+
+HANDLE HandleOf(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
+
+}  // namespace
+
+std::FILE* OpenForReading(const char* utf8Path) {
+  std::wstring wide;
+  if (!ToWide(utf8Path, wide) || wide.empty()) return nullptr;
+  std::FILE* file = _wfopen(wide.c_str(), L"rb");
+  if (file == nullptr) return nullptr;
+  if (IsFolder(file)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+// ReadFile with an offset reads there whatever the handle's own position.
+std::size_t ReadAt(std::FILE* file, std::int64_t offset, void* p, std::size_t byteCount) {
+  const HANDLE handle = HandleOf(file);
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
+    return kNotPositional;
+  if (!OffsetsFit(offset, byteCount)) return 0;
+  char* out = static_cast<char*>(p);
+  std::size_t done = 0;
+  while (done < byteCount) {
+    const std::uint64_t at = static_cast<std::uint64_t>(offset) + done;
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(byteCount - done, 1u << 30));
+    DWORD arrived = 0;
+    if (!ReadFile(handle, out + done, chunk, &arrived, &where) || arrived == 0) break;
+    done += arrived;
+  }
+  return done;
+}
+
+// The old msvcrt.dll that mingw-w64 links by default has no _fread_nolock;
+// the Universal CRT (MSVC, and mingw's UCRT flavour) has.
+std::size_t Read(std::FILE* file, void* p, std::size_t byteCount) {
+#if defined(_MSC_VER) || defined(_UCRT)
+  return _fread_nolock(p, 1, byteCount, file);
+#else
+  return std::fread(p, 1, byteCount, file);
+#endif
+}
+
+std::int64_t PlainFileSize(std::FILE* file) {
+  struct _stat64 status;
+  if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return -1;
+  return static_cast<std::int64_t>(status.st_size);
+}
+
+#else  // POSIX: Linux, macOS and the BSDs
+
+static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
+
+namespace {
+
+bool IsFolder(std::FILE* file) {
+  struct stat status;
+  return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+std::FILE* OpenForReading(const char* utf8Path) {
+  if (*utf8Path == '\0') return nullptr;
+  std::FILE* file = std::fopen(utf8Path, "rb");
+  if (file == nullptr) return nullptr;
+  // fopen of a folder succeeds here; reading it does not.
+  if (IsFolder(file)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+std::size_t ReadAt(std::FILE* file, std::int64_t offset, void* p, std::size_t byteCount) {
+  if (!OffsetsFit(offset, byteCount)) return 0;
+  const int fd = fileno(file);
+  char* out = static_cast<char*>(p);
+  std::size_t done = 0;
+  while (done < byteCount) {
+    const ssize_t arrived =
+        pread(fd, out + done, byteCount - done, static_cast<off_t>(offset + done));
+    if (arrived > 0) {
+      done += static_cast<std::size_t>(arrived);
+      continue;
+    }
+    if (arrived < 0 && errno == EINTR) continue;
+    if (arrived < 0 && errno == ESPIPE && done == 0) return kNotPositional;
+    break;  // the end of the file, or an offset the file system refuses
+  }
+  return done;
+}
+
+// The file is used by one call on one thread at a time: the lock that fread
+// takes buys nothing, where the C library lets us skip it.
+std::size_t Read(std::FILE* file, void* p, std::size_t byteCount) {
+#if defined(__GLIBC__)
+  return fread_unlocked(p, 1, byteCount, file);
+#else
+  return std::fread(p, 1, byteCount, file);
+#endif
+}
+
+std::int64_t PlainFileSize(std::FILE* file) {
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return static_cast<std::int64_t>(status.st_size);
+}
+
+#endif
+
+}  // namespace file_access

@@ -1,0 +1,52 @@
+// The platform's file calls behind a few functions: opening by a UTF-8 path,
+// 64-bit seeks, the size of a plain file and raw reads. This pair is the only
+// place that knows which operating system or C library it is built for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#if defined(__has_include)
+#if __has_include(<version>)
+#include <version>
+#endif
+#endif
+#if defined(__cpp_lib_endian)
+#include <bit>
+#endif
+
+namespace file_access {
+
+#if defined(__cpp_lib_endian)
+constexpr bool kHostIsLittleEndian = std::endian::native == std::endian::little;
+#elif defined(_WIN32)
+constexpr bool kHostIsLittleEndian = true;  // every Windows target is little-endian
+#elif defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
+constexpr bool kHostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+#else
+#error "the host's byte order is unknown"
+#endif
+
+// Opens the file at a UTF-8 path for reading; null when it cannot be opened or
+// names a folder. The file is unbuffered: the streams keep their own
+// read-ahead for one call only, so a call never answers bytes that the file
+// held before it was rewritten.
+std::FILE* OpenForReading(const char* utf8Path);
+
+// What ReadAt answers for an input that has no offsets (a pipe, a terminal).
+constexpr std::size_t kNotPositional = ~std::size_t{0};
+
+// Reads up to byteCount bytes from offset into p, in one system call where it
+// can, and without depending on where an earlier read left the file. Returns
+// how many arrived (fewer at the end of the file, none at an offset beyond
+// what the file system allows), or kNotPositional.
+std::size_t ReadAt(std::FILE* file, std::int64_t offset, void* p, std::size_t byteCount);
+// Reads up to byteCount bytes from where the input stands; returns how many
+// arrived. For inputs without offsets.
+std::size_t Read(std::FILE* file, void* p, std::size_t byteCount);
+// The size of a plain file, or -1 when the input has no size that is known
+// in advance (a pipe, a device).
+std::int64_t PlainFileSize(std::FILE* file);
+
+}  // namespace file_access

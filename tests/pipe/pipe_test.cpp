@@ -1,0 +1,113 @@
+// Inputs whose length is unknown in advance (a named pipe fed by a small
+// writer): a header that claims a huge image must not make the stream
+// allocate more than the bytes that actually arrive, plus one block.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "records/analysis_result.h"
+#include "records/dataset_real.h"
+#include "stream/file_access.h"
+#include "stream/file_in_stream.h"
+#include "stream/read_ahead.h"
+#include "support/bytes.h"
+#include "support/temp_file.h"
+#include "support/test_platform.h"
+
+namespace {
+std::atomic<std::size_t> largestAllocation{0};
+}  // namespace
+
+// Every allocation of this program is measured.
+void* operator new(std::size_t size) {
+  std::size_t seen = largestAllocation.load();
+  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class Pipe : public testing::Test {
+ protected:
+  void SetUp() override {
+    path = dir.PathOf("pipe");
+    if (!test_platform::MakeNamedPipe(path)) GTEST_SKIP() << "no named pipes here";
+  }
+  // Writes bytes into the pipe from another thread, as a producer would.
+  void Feed(std::vector<std::uint8_t> bytes) {
+    writer = std::thread([this, bytes] {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      if (f == nullptr) return;
+      if (!bytes.empty()) std::fwrite(bytes.data(), bytes.size(), 1, f);
+      std::fclose(f);
+    });
+  }
+  void TearDown() override {
+    if (writer.joinable()) writer.join();
+  }
+  TempDir dir;
+  std::string path;
+  std::thread writer;
+};
+
+std::vector<std::uint8_t> FatHeader(std::int32_t width, std::int32_t height) {
+  return Bytes().Le32(0xFFFF0001).Le64(5).F64(0.5).Le32(width).Le32(height);
+}
+
+TEST_F(Pipe, HugeImageClaimAllocatesOnlyWhatArrives) {
+  Bytes bytes;
+  bytes.Append(FatHeader(40000, 40000));
+  bytes.Append(std::vector<std::uint8_t>(3 * ReadAhead::kMaxBlock + 100, 0));
+  Feed(bytes);
+  std::FILE* file = file_access::OpenForReading(path.c_str());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file_access::PlainFileSize(file), -1);
+  largestAllocation = 0;
+  std::int64_t offset = 0;
+  std::int64_t handle = 0;
+  CFatAnalysisResult fat;
+  {
+    CFileBinaryInStream_Continue stream(file, &offset, &handle);
+    EXPECT_FALSE(fat.Read(stream));
+    EXPECT_EQ(stream.GetMessage(), "Incorrect character count returned");
+  }
+  EXPECT_LE(largestAllocation.load(), ReadAhead::kMaxBlock);
+  EXPECT_EQ(offset, 0);
+  std::fclose(file);
+}
+
+TEST_F(Pipe, ImagesAndRecordsArriveWholeAcrossCalls) {
+  Bytes bytes;
+  bytes.Append(FatHeader(3, 2));
+  for (int k = 0; k < 6; ++k) bytes.F32(static_cast<float>(k));
+  bytes.Le32(1).Le32(2).Le16(5).Le16(6).Le16(2500).Le64(77);
+  Feed(bytes);
+  std::FILE* file = file_access::OpenForReading(path.c_str());
+  ASSERT_NE(file, nullptr);
+  std::int64_t offset = 0;
+  std::int64_t handle = 0;
+  CFatAnalysisResult fat;
+  {
+    CFileBinaryInStream_Continue stream(file, &offset, &handle);
+    ASSERT_TRUE(fat.Read(stream));
+  }
+  EXPECT_EQ(fat.result(2, 1), 5.0f);
+  EXPECT_EQ(offset, 28 + 24);
+  EXPECT_EQ(handle, offset) << "no byte read ahead of the record";
+  CDatasetReal dataset;
+  {
+    CFileBinaryInStream_Continue stream(file, &offset, &handle);
+    ASSERT_TRUE(dataset.Read(stream));
+  }
+  EXPECT_EQ(dataset.time, 77);
+  std::fclose(file);
+}
+
+}  // namespace
