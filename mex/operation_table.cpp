@@ -4,10 +4,10 @@
 #include <deque>
 
 #include "mex/struct_array_columns.h"
-#include "records/analysis_result_mx.h"
-#include "records/data_line_mx.h"
-#include "records/dataset_real_mx.h"
-#include "records/identified_object_mx.h"
+#include "mex/records/analysis_result_mx.h"
+#include "mex/records/data_line_mx.h"
+#include "mex/records/dataset_real_mx.h"
+#include "mex/records/identified_object_mx.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "records/identified_object_mx.h"
+#include "mex/records/identified_object_mx.h"
 #include "support/file_stream_fixture.h"
 #include "support/line_bytes.h"
 #include "support/memory_out_stream.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "records/small_records_mx.h"
+#include "mex/records/small_records_mx.h"
 #include "support/file_stream_fixture.h"
 #include "support/line_bytes.h"
 #include "support/memory_out_stream.h"

@@ -1,4 +1,4 @@
-#include "records/analysis_result_mx.h"
+#include "mex/records/analysis_result_mx.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "records/identified_object_mx.h"
+#include "mex/records/identified_object_mx.h"
 
-#include "records/data_line_mx.h"
+#include "mex/records/data_line_mx.h"
 
 namespace {
 const char* kIdentifiedObjectFields[] = {"data", "Threshold"};

@@ -1,4 +1,4 @@
-#include "records/small_records_mx.h"
+#include "mex/records/small_records_mx.h"
 
 #include "mex/builders.h"
 

@@ -1,4 +1,4 @@
-#include "records/dataset_real_mx.h"
+#include "mex/records/dataset_real_mx.h"
 
 namespace {
 const char* kDatasetRealFields[] = {"Temperature", "Time", "e"};

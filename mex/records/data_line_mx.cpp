@@ -1,6 +1,6 @@
-#include "records/data_line_mx.h"
+#include "mex/records/data_line_mx.h"
 
-#include "records/small_records_mx.h"
+#include "mex/records/small_records_mx.h"
 
 namespace {
 
