@@ -3,11 +3,11 @@
 #include <array>
 #include <deque>
 
-#include "mex/struct_array_columns.h"
 #include "mex/records/analysis_result_mx.h"
 #include "mex/records/data_line_mx.h"
 #include "mex/records/dataset_real_mx.h"
 #include "mex/records/identified_object_mx.h"
+#include "mex/struct_array_columns.h"
 
 namespace {
 
