@@ -4,14 +4,15 @@
 
 namespace {
 
-mxArray* MakeRealMatrix(std::size_t rows, std::size_t columns) {
-  return mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns), mxREAL);
+OwnedArray MakeRealMatrix(std::size_t rows, std::size_t columns) {
+  return OwnedArray(
+      mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns), mxREAL));
 }
 
 template <typename T>
-mxArray* MakeRow(const T* values, std::size_t count) {
-  mxArray* row = MakeRealMatrix(1, count);
-  if (row != nullptr && count > 0) std::copy(values, values + count, mxGetPr(row));
+OwnedArray MakeRow(const T* values, std::size_t count) {
+  OwnedArray row = MakeRealMatrix(1, count);
+  if (count > 0) std::copy(values, values + count, mxGetPr(row.get()));
   return row;
 }
 
@@ -20,12 +21,12 @@ mxArray* MakeRow(const T* values, std::size_t count) {
 // so each column's 16 doubles fill whole cache lines while the band's rows stay
 // in cache; walking a whole column per pixel column would miss on every read.
 template <typename Pixel>
-mxArray* MakeImageMatrix(const vigra::BasicImage<Pixel>& image) {
+OwnedArray MakeImageMatrix(const vigra::BasicImage<Pixel>& image) {
   const std::size_t width = static_cast<std::size_t>(image.width());
   const std::size_t height = static_cast<std::size_t>(image.height());
-  mxArray* matrix = MakeRealMatrix(height, width);
-  if (matrix == nullptr || width == 0 || height == 0) return matrix;
-  double* out = mxGetPr(matrix);
+  OwnedArray matrix = MakeRealMatrix(height, width);
+  if (width == 0 || height == 0) return matrix;
+  double* out = mxGetPr(matrix.get());
   const Pixel* pixels = image.data();
   constexpr std::size_t kBandRows = 16;
   constexpr std::size_t kBandColumns = 256;
@@ -45,32 +46,33 @@ mxArray* MakeImageMatrix(const vigra::BasicImage<Pixel>& image) {
 
 }  // namespace
 
-mxArray* MakeDoubleScalar(double value) {
-  mxArray* scalar = MakeRealMatrix(1, 1);
-  if (scalar != nullptr) *mxGetPr(scalar) = value;
+OwnedArray MakeDoubleScalar(double value) {
+  OwnedArray scalar = MakeRealMatrix(1, 1);
+  *mxGetPr(scalar.get()) = value;
   return scalar;
 }
 
-mxArray* MakeText(const std::string& text) { return mxCreateString(text.c_str()); }
+OwnedArray MakeText(const std::string& text) { return OwnedArray(mxCreateString(text.c_str())); }
 
-mxArray* MakeDoubleRow(const double* values, std::size_t count) { return MakeRow(values, count); }
-mxArray* MakeDoubleRow(const float* values, std::size_t count) { return MakeRow(values, count); }
-mxArray* MakeInt16Row(const std::int16_t* values, std::size_t count) {
+OwnedArray MakeDoubleRow(const double* values, std::size_t count) { return MakeRow(values, count); }
+OwnedArray MakeDoubleRow(const float* values, std::size_t count) { return MakeRow(values, count); }
+OwnedArray MakeInt16Row(const std::int16_t* values, std::size_t count) {
   return MakeRow(values, count);
 }
 
-mxArray* MakeFloatImageMatrix(const vigra::BasicImage<float>& image) {
+OwnedArray MakeFloatImageMatrix(const vigra::BasicImage<float>& image) {
   return MakeImageMatrix(image);
 }
 
-mxArray* MakeByteImageMatrix(const vigra::BasicImage<unsigned char>& image) {
+OwnedArray MakeByteImageMatrix(const vigra::BasicImage<unsigned char>& image) {
   return MakeImageMatrix(image);
 }
 
-mxArray* MakeStruct(const FieldNameTable& fields) {
-  return mxCreateStructMatrix(1, 1, fields.count, fields.names);
+OwnedArray MakeStructArray(const FieldNameTable& fields, std::size_t count) {
+  return OwnedArray(
+      mxCreateStructMatrix(1, static_cast<mwSize>(count), fields.count, fields.names));
 }
 
-void SetField(mxArray* structArray, int field, mxArray* value) {
-  if (structArray != nullptr) mxSetFieldByNumber(structArray, 0, field, value);
+void SetField(mxArray* structArray, int field, OwnedArray value) {
+  mxSetFieldByNumber(structArray, 0, field, value.release());
 }

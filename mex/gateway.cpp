@@ -1,35 +1,57 @@
 // The exported gateway: checks the arguments, keeps the two file slots across
 // calls, reads one record through the slot's stream and answers
-// [record, errorText]. Only argument errors, an unknown operation and an
-// exception while reading are raised; every other failure is a reply.
+// [record, errorText]. Only argument errors, an unknown operation and the
+// module's own exceptions while reading are raised; every other failure is a
+// reply.
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "mex.h"
+#include "mex/builders.h"
 #include "mex/file_slot.h"
 #include "mex/guarded.h"
 #include "mex/matlab_string.h"
 #include "mex/operation_index.h"
 #include "mex/operation_table.h"
+#include "mex/owned_array.h"
 #include "mex/pending_error.h"
 #include "stream/file_access.h"
 #include "stream/file_in_stream.h"
 
 namespace {
 
+constexpr const char* kComponent = "VarneskMatlab";
+constexpr ErrorKind kArgumentCount{"argumentCount",
+                                   "Expected two parameters: [opIndex, readFunction].\n"};
+
 enum { IN_OP, IN_REQUEST, IN_END };
 enum { OUT_RECORD, OUT_ERROR_TEXT };
 
 std::array<FileSlot, 2> slots;
 
+// MATLAB unloads the module on "clear mex", "clear all" or a rebuild: the
+// slots' files are closed then, and a later load starts afresh.
+void CloseSlots() {
+  for (FileSlot& slot : slots) {
+    if (slot.file != nullptr) std::fclose(slot.file);
+    slot = FileSlot();
+  }
+}
+
+// The reply's outputs are all made before the stream saves its position, so
+// that a host error while making any of them leaves the slot at the record.
 struct Reply {
-  mxArray* record = nullptr;  // null: answer ""
-  std::string errorText;
-  bool raise = false;  // the text to raise is pending_error::text
+  OwnedArray record;
+  OwnedArray errorText;
+  bool raise = false;  // the error to raise is pending
 };
+
+void MakeOutputs(Reply& reply, const std::string& errorText) {
+  if (!reply.record) reply.record = MakeText("");
+  reply.errorText = MakeText(errorText);
+}
 
 // Applies the request to its slot: "next" continues, anything else is a path
 // that replaces the slot's file. Returns the slot, or null for an invalid one.
@@ -48,8 +70,8 @@ FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
   if (std::strcmp(path, "next") == 0 && !text.HasNulInside()) return &slot;
 
   if (slot.file != nullptr) std::fclose(slot.file);
+  slot = FileSlot();
   slot.file = text.HasNulInside() ? nullptr : file_access::OpenForReading(path);
-  slot.offset = 0;
   slot.handlePosition = 0;
   if (slot.file != nullptr)
     mexPrintf("Opened %s\n", path);
@@ -60,38 +82,41 @@ FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
 
 Reply ReadFromSlot(int opIndex, FileSlot& slot) {
   Reply reply;
-  auto stream =
-      std::make_unique<CFileBinaryInStream_Continue>(slot.file, &slot.offset, &slot.handlePosition);
   const Operation* operation = FindOperation(opIndex);
   if (operation == nullptr) {
-    stream.reset();
-    pending_error::Set(kUnknownOperationFormat, opIndex);
+    pending_error::Set(kComponent, errors::kUnknownOperation, opIndex);
     reply.raise = true;
     return reply;
   }
-  reply.raise = ThrewWhileReading([&] {
-    if (!operation->readStruct(*stream, reply.record)) reply.errorText = stream->GetMessage();
+  CFileBinaryInStream_Continue stream(slot.file, &slot.offset, &slot.handlePosition);
+  reply.raise = ThrewWhileReading(kComponent, [&] {
+    const bool read = operation->readStruct(stream, reply.record);
+    MakeOutputs(reply, read ? "" : stream.GetMessage());
   });
   if (reply.raise) {
-    reply.record = nullptr;
-    stream->DiscardPosition();
+    reply = Reply();
+    reply.raise = true;
+    stream.DiscardPosition();
   }
   return reply;
 }
 
 Reply Serve(int opIndex, const mxArray* request) {
   Reply reply;
-  if (!mxIsChar(request)) return reply;
-  FileSlot* slot = SelectSlot(request, reply.errorText);
-  if (slot == nullptr || slot->file == nullptr) return reply;
-  return ReadFromSlot(opIndex, *slot);
+  std::string errorText;
+  FileSlot* slot = mxIsChar(request) ? SelectSlot(request, errorText) : nullptr;
+  if (slot != nullptr && slot->file != nullptr) return ReadFromSlot(opIndex, *slot);
+  reply.raise = ThrewWhileReading(kComponent, [&] { MakeOutputs(reply, errorText); });
+  return reply;
 }
 
 }  // namespace
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  if (nrhs != IN_END) mexErrMsgTxt("Expected two parameters: [opIndex, readFunction].\n");
-  if (const char* error = OperationIndexError(prhs[IN_OP])) mexErrMsgTxt(error);
+  mexAtExit(CloseSlots);
+  if (nrhs != IN_END) pending_error::Raise(kComponent, kArgumentCount);
+  if (const ErrorKind* error = OperationIndexError(prhs[IN_OP]))
+    pending_error::Raise(kComponent, *error);
   const int opIndex = ToOperationIndex(prhs[IN_OP]);
 
   bool raise = false;
@@ -99,9 +124,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     Reply reply = Serve(opIndex, prhs[IN_REQUEST]);
     raise = reply.raise;
     if (!raise) {
-      plhs[OUT_RECORD] = reply.record != nullptr ? reply.record : mxCreateString("");
-      if (nlhs > OUT_ERROR_TEXT) plhs[OUT_ERROR_TEXT] = mxCreateString(reply.errorText.c_str());
+      plhs[OUT_RECORD] = reply.record.release();
+      if (nlhs > OUT_ERROR_TEXT) plhs[OUT_ERROR_TEXT] = reply.errorText.release();
     }
   }
-  if (raise) mexErrMsgTxt(pending_error::text);
+  if (raise) pending_error::Raise();
 }

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-const char* OperationIndexError(const mxArray* argument) {
-  if (!mxIsDouble(argument)) return "Parameter must be double type.\n";
-  if (mxGetM(argument) != 1 || mxGetN(argument) != 1) return "Only one parameter supported.\n";
+const ErrorKind* OperationIndexError(const mxArray* argument) {
+  if (!mxIsDouble(argument)) return &errors::kNotDouble;
+  if (mxGetM(argument) != 1 || mxGetN(argument) != 1) return &errors::kNotScalar;
   return nullptr;
 }
 

@@ -7,7 +7,6 @@
 #include "mex/records/data_line_mx.h"
 #include "mex/records/dataset_real_mx.h"
 #include "mex/records/identified_object_mx.h"
-#include "mex/struct_array_columns.h"
 
 namespace {
 
@@ -15,26 +14,27 @@ namespace {
 // the caller deletes the stream.
 template <typename Record, FieldNameTable (*Fields)(), void (*Fill)(const Record&, FieldSink&)>
 struct RecordOperation {
-  static bool ReadStruct(CInStream& stream, mxArray*& record) {
+  static bool ReadStruct(CInStream& stream, OwnedArray& record) {
     Record decoded;
     if (!decoded.Read(stream)) return false;
     record = MakeRecordStruct(Fields(), decoded, Fill);
     return true;
   }
-  // All records are decoded before the struct array is made, so that the
-  // columns are made once at their final size. A deque never moves a record.
-  static mxArray* ReadStructArray(RecordSource& source) {
+  // All records are decoded before the struct array is made at its final
+  // size; each is released once its element is filled. A deque never moves
+  // a record.
+  static OwnedArray ReadStructArray(RecordSource& source) {
     std::deque<Record> records;
     while (source.Next(records.emplace_back())) {
     }
     records.pop_back();
-    StructArrayColumns columns(Fields(), records.size());
+    OwnedArray result = MakeStructArray(Fields(), records.size());
     for (std::size_t i = 0; !records.empty(); ++i) {
-      columns.SelectElement(i);
-      Fill(records.front(), columns);
+      StructElementSink element(result.get(), i);
+      Fill(records.front(), element);
       records.pop_front();
     }
-    return columns.Finish();
+    return result;
   }
   static constexpr Operation kOperation = {ReadStruct, ReadStructArray};
 };

@@ -2,7 +2,6 @@
 // index to "construct the record, read it, build its MATLAB form".
 #pragma once
 
-#include "mex.h"
 #include "mex/builders.h"
 #include "records/serializable_data.h"
 #include "stream/in_stream.h"
@@ -19,10 +18,10 @@ class RecordSource {
 
 struct Operation {
   // Reads one record; on success sets record to its 1 x 1 struct.
-  bool (*readStruct)(CInStream& stream, mxArray*& record);
+  bool (*readStruct)(CInStream& stream, OwnedArray& record);
   // Reads records from source until it stops; returns them as a 1 x N struct
   // array with the fields of the 1 x 1 struct (1 x 0 when none was read).
-  mxArray* (*readStructArray)(RecordSource& source);
+  OwnedArray (*readStructArray)(RecordSource& source);
 };
 
 // Null when opIndex names no record type.

@@ -36,6 +36,9 @@ class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
 
   // Where the next read starts; only meaningful while IsOk.
   std::int64_t Position() const { return position; }
+  // The offset up to which bytes have arrived from the file, read ahead or
+  // not: equal to a record's start when not one byte of it arrived.
+  std::int64_t ArrivedUpTo() const { return fetchOffset; }
 
  private:
   // Unusable: an input without offsets that does not stand where this

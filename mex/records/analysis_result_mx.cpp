@@ -20,7 +20,7 @@ FieldNameTable FatAnalysisFields() { return MakeFieldNameTable(kFatFields); }
 void FillFatAnalysisFields(const CFatAnalysisResult& result, FieldSink& fields) {
   FillResultFields(result, fields);
 }
-mxArray* MakeFatAnalysisStruct(const CFatAnalysisResult& result) {
+OwnedArray MakeFatAnalysisStruct(const CFatAnalysisResult& result) {
   return MakeRecordStruct(FatAnalysisFields(), result, FillFatAnalysisFields);
 }
 
@@ -28,7 +28,7 @@ FieldNameTable ColorAnalysisFields() { return MakeFieldNameTable(kColorFields); 
 void FillColorAnalysisFields(const CColorAnalysisResult& result, FieldSink& fields) {
   FillResultFields(result, fields);
 }
-mxArray* MakeColorAnalysisStruct(const CColorAnalysisResult& result) {
+OwnedArray MakeColorAnalysisStruct(const CColorAnalysisResult& result) {
   return MakeRecordStruct(ColorAnalysisFields(), result, FillColorAnalysisFields);
 }
 
@@ -38,6 +38,6 @@ void FillFatAndColorAnalysisFields(const CFatAndColorAnalysisResult& result, Fie
   fields.Set(1, MakeColorAnalysisStruct(result.color));
   fields.Set(2, MakeFatAnalysisStruct(result.fat));
 }
-mxArray* MakeFatAndColorAnalysisStruct(const CFatAndColorAnalysisResult& result) {
+OwnedArray MakeFatAndColorAnalysisStruct(const CFatAndColorAnalysisResult& result) {
   return MakeRecordStruct(FatAndColorAnalysisFields(), result, FillFatAndColorAnalysisFields);
 }

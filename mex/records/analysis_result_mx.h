@@ -2,21 +2,20 @@
 // result image becomes an H x W double matrix whose rows are the image rows.
 #pragma once
 
-#include "mex.h"
 #include "mex/builders.h"
 #include "records/analysis_result.h"
 
 // Fields "Time", "FatValue", "FatResult".
 FieldNameTable FatAnalysisFields();
 void FillFatAnalysisFields(const CFatAnalysisResult& result, FieldSink& fields);
-mxArray* MakeFatAnalysisStruct(const CFatAnalysisResult& result);
+OwnedArray MakeFatAnalysisStruct(const CFatAnalysisResult& result);
 
 // Fields "Time", "ColorValue", "ColorResult".
 FieldNameTable ColorAnalysisFields();
 void FillColorAnalysisFields(const CColorAnalysisResult& result, FieldSink& fields);
-mxArray* MakeColorAnalysisStruct(const CColorAnalysisResult& result);
+OwnedArray MakeColorAnalysisStruct(const CColorAnalysisResult& result);
 
 // Fields "Time", "ColorAnalysis", "FatAnalysis".
 FieldNameTable FatAndColorAnalysisFields();
 void FillFatAndColorAnalysisFields(const CFatAndColorAnalysisResult& result, FieldSink& fields);
-mxArray* MakeFatAndColorAnalysisStruct(const CFatAndColorAnalysisResult& result);
+OwnedArray MakeFatAndColorAnalysisStruct(const CFatAndColorAnalysisResult& result);

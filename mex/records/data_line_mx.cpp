@@ -24,24 +24,25 @@ void FillMetaDataFields(const CDataLine<T, U>& line, FieldSink& fields) {
 
 }  // namespace
 
-mxArray* MakeScanChannelStruct(const CScanChannel& channel) {
-  mxArray* result = MakeStruct(MakeFieldNameTable(kDatasetFields));
-  SetField(result, 0,
+OwnedArray MakeScanChannelStruct(const CScanChannel& channel) {
+  OwnedArray result = MakeStructArray(MakeFieldNameTable(kDatasetFields));
+  SetField(result.get(), 0,
            MakeInt16Row(channel.samples.get(), static_cast<std::size_t>(channel.sampleCount)));
   return result;
 }
 
-mxArray* MakeResampledDatasetStruct(const CResampledDataset& dataset) {
-  mxArray* result = MakeStruct(MakeFieldNameTable(kDatasetFields));
-  SetField(result, 0, MakeDoubleRow(dataset.size() == 0 ? nullptr : &dataset[0], dataset.size()));
+OwnedArray MakeResampledDatasetStruct(const CResampledDataset& dataset) {
+  OwnedArray result = MakeStructArray(MakeFieldNameTable(kDatasetFields));
+  SetField(result.get(), 0,
+           MakeDoubleRow(dataset.size() == 0 ? nullptr : &dataset[0], dataset.size()));
   return result;
 }
 
-mxArray* MakeScanChannelCells(const std::vector<CScanChannel>& channels) {
+OwnedArray MakeScanChannelCells(const std::vector<CScanChannel>& channels) {
   return MakeCellRow(channels, MakeScanChannelStruct);
 }
 
-mxArray* MakeResampledDatasetCells(const std::vector<CResampledDataset>& datasets) {
+OwnedArray MakeResampledDatasetCells(const std::vector<CResampledDataset>& datasets) {
   return MakeCellRow(datasets, MakeResampledDatasetStruct);
 }
 
@@ -53,7 +54,7 @@ void FillScanChannelLineFields(const CScanChannelLine& line, FieldSink& fields) 
   fields.Set(kMetaDataFieldCount + 1, MakeScanChannelCells(line.datasets));
 }
 
-mxArray* MakeScanChannelLineStruct(const CScanChannelLine& line) {
+OwnedArray MakeScanChannelLineStruct(const CScanChannelLine& line) {
   return MakeRecordStruct(ScanChannelLineFields(), line, FillScanChannelLineFields);
 }
 
@@ -66,6 +67,6 @@ void FillResampledDatasetLineFields(const CResampledDatasetLine& line, FieldSink
   fields.Set(kMetaDataFieldCount, MakeResampledDatasetCells(line.datasets));
 }
 
-mxArray* MakeResampledDatasetLineStruct(const CResampledDatasetLine& line) {
+OwnedArray MakeResampledDatasetLineStruct(const CResampledDatasetLine& line) {
   return MakeRecordStruct(ResampledDatasetLineFields(), line, FillResampledDatasetLineFields);
 }

@@ -5,22 +5,21 @@
 
 #include <vector>
 
-#include "mex.h"
 #include "mex/builders.h"
 #include "records/data_line.h"
 
-mxArray* MakeScanChannelStruct(const CScanChannel& channel);
-mxArray* MakeResampledDatasetStruct(const CResampledDataset& dataset);
-mxArray* MakeScanChannelCells(const std::vector<CScanChannel>& channels);
-mxArray* MakeResampledDatasetCells(const std::vector<CResampledDataset>& datasets);
+OwnedArray MakeScanChannelStruct(const CScanChannel& channel);
+OwnedArray MakeResampledDatasetStruct(const CResampledDataset& dataset);
+OwnedArray MakeScanChannelCells(const std::vector<CScanChannel>& channels);
+OwnedArray MakeResampledDatasetCells(const std::vector<CResampledDataset>& datasets);
 
 // Fields "Time", "Temperature", "SignalBoundaries", "Information",
 // "SerialNumber", "SignalRanges", "e".
 FieldNameTable ScanChannelLineFields();
 void FillScanChannelLineFields(const CScanChannelLine& line, FieldSink& fields);
-mxArray* MakeScanChannelLineStruct(const CScanChannelLine& line);
+OwnedArray MakeScanChannelLineStruct(const CScanChannelLine& line);
 
 // The same without "SignalRanges".
 FieldNameTable ResampledDatasetLineFields();
 void FillResampledDatasetLineFields(const CResampledDatasetLine& line, FieldSink& fields);
-mxArray* MakeResampledDatasetLineStruct(const CResampledDatasetLine& line);
+OwnedArray MakeResampledDatasetLineStruct(const CResampledDatasetLine& line);

@@ -12,6 +12,6 @@ void FillDatasetRealFields(const CDatasetReal& dataset, FieldSink& fields) {
   fields.Set(2, MakeInt16Row(dataset.samples, static_cast<std::size_t>(dataset.sampleCount)));
 }
 
-mxArray* MakeDatasetRealStruct(const CDatasetReal& dataset) {
+OwnedArray MakeDatasetRealStruct(const CDatasetReal& dataset) {
   return MakeRecordStruct(DatasetRealFields(), dataset, FillDatasetRealFields);
 }

@@ -1,11 +1,10 @@
 // The MATLAB form of a raw sample dataset (operation 0).
 #pragma once
 
-#include "mex.h"
 #include "mex/builders.h"
 #include "records/dataset_real.h"
 
 // Fields "Temperature" (slot 0), "Time" and "e" (the samples, 1 x N).
 FieldNameTable DatasetRealFields();
 void FillDatasetRealFields(const CDatasetReal& dataset, FieldSink& fields);
-mxArray* MakeDatasetRealStruct(const CDatasetReal& dataset);
+OwnedArray MakeDatasetRealStruct(const CDatasetReal& dataset);

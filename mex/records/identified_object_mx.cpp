@@ -6,7 +6,7 @@ namespace {
 const char* kIdentifiedObjectFields[] = {"data", "Threshold"};
 }
 
-mxArray* MakeResampledDatasetLineCells(const std::vector<CResampledDatasetLine>& lines) {
+OwnedArray MakeResampledDatasetLineCells(const std::vector<CResampledDatasetLine>& lines) {
   return MakeCellRow(lines, MakeResampledDatasetLineStruct);
 }
 
@@ -18,6 +18,6 @@ void FillIdentifiedObjectFields(const CIdentifiedObject<CResampledDatasetLine>& 
   fields.Set(1, MakeByteImageMatrix(object.threshold));
 }
 
-mxArray* MakeIdentifiedObjectStruct(const CIdentifiedObject<CResampledDatasetLine>& object) {
+OwnedArray MakeIdentifiedObjectStruct(const CIdentifiedObject<CResampledDatasetLine>& object) {
   return MakeRecordStruct(IdentifiedObjectFields(), object, FillIdentifiedObjectFields);
 }

@@ -3,15 +3,14 @@
 
 #include <vector>
 
-#include "mex.h"
 #include "mex/builders.h"
 #include "records/identified_object.h"
 
 // A 1 x n cell row of the lines' structs (the form of operation 4).
-mxArray* MakeResampledDatasetLineCells(const std::vector<CResampledDatasetLine>& lines);
+OwnedArray MakeResampledDatasetLineCells(const std::vector<CResampledDatasetLine>& lines);
 
 // Fields "data" (the lines) and "Threshold" (H x W, values 0 to 255).
 FieldNameTable IdentifiedObjectFields();
 void FillIdentifiedObjectFields(const CIdentifiedObject<CResampledDatasetLine>& object,
                                 FieldSink& fields);
-mxArray* MakeIdentifiedObjectStruct(const CIdentifiedObject<CResampledDatasetLine>& object);
+OwnedArray MakeIdentifiedObjectStruct(const CIdentifiedObject<CResampledDatasetLine>& object);

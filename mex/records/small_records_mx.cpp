@@ -8,17 +8,17 @@ const char* kSignalRangesFields[] = {"BaseLevelStart", "BaseLevelEnd", "PulseCen
                                      "SignalStart",    "SignalEnd",    "Period"};
 }  // namespace
 
-mxArray* MakeSignalBoundariesStruct(const CSignalBoundaries& boundaries) {
-  mxArray* result = MakeStruct(MakeFieldNameTable(kSignalBoundariesFields));
-  SetField(result, 0, MakeDoubleScalar(boundaries.start.value));
-  SetField(result, 1, MakeDoubleScalar(boundaries.stop.value));
+OwnedArray MakeSignalBoundariesStruct(const CSignalBoundaries& boundaries) {
+  OwnedArray result = MakeStructArray(MakeFieldNameTable(kSignalBoundariesFields));
+  SetField(result.get(), 0, MakeDoubleScalar(boundaries.start.value));
+  SetField(result.get(), 1, MakeDoubleScalar(boundaries.stop.value));
   return result;
 }
 
-mxArray* MakeSignalRangesStruct(const CSignalRanges& ranges) {
-  mxArray* result = MakeStruct(MakeFieldNameTable(kSignalRangesFields));
+OwnedArray MakeSignalRangesStruct(const CSignalRanges& ranges) {
+  OwnedArray result = MakeStructArray(MakeFieldNameTable(kSignalRangesFields));
   const double values[] = {ranges.baseLevelStart, ranges.baseLevelEnd, ranges.pulseCenter,
                            ranges.signalStart,    ranges.signalEnd,    ranges.period};
-  for (int k = 0; k < 6; ++k) SetField(result, k, MakeDoubleScalar(values[k]));
+  for (int k = 0; k < 6; ++k) SetField(result.get(), k, MakeDoubleScalar(values[k]));
   return result;
 }

@@ -1,11 +1,11 @@
 // The MATLAB forms of signal boundaries and signal ranges.
 #pragma once
 
-#include "mex.h"
+#include "mex/owned_array.h"
 #include "records/small_records.h"
 
 // Fields "Start", "Stop".
-mxArray* MakeSignalBoundariesStruct(const CSignalBoundaries& boundaries);
+OwnedArray MakeSignalBoundariesStruct(const CSignalBoundaries& boundaries);
 // Fields "BaseLevelStart", "BaseLevelEnd", "PulseCenter", "SignalStart",
 // "SignalEnd", "Period": declaration order, not file order.
-mxArray* MakeSignalRangesStruct(const CSignalRanges& ranges);
+OwnedArray MakeSignalRangesStruct(const CSignalRanges& ranges);

@@ -26,12 +26,19 @@ std::set<const mxArray*> liveArrays;
 std::set<void*> liveStringCopies;
 std::string printed;
 long failCountdown = -1;
-bool failByThrowing = false;
+host::Failure failure = host::Failure::HostError;
+void (*atExit)() = nullptr;
 
 mxArray* NewArray(host::ClassId classId, std::size_t rows, std::size_t columns) {
   if (failCountdown >= 0 && failCountdown-- == 0) {
-    if (failByThrowing) throw std::bad_alloc();
-    return nullptr;
+    switch (failure) {
+      case host::Failure::HostError:
+        throw host::HostError("out of memory or dimension too large");
+      case host::Failure::Interrupt:
+        throw host::Interrupt();
+      case host::Failure::BadAlloc:
+        throw std::bad_alloc();
+    }
   }
   auto* array = new mxArray;
   array->classId = classId;
@@ -55,83 +62,6 @@ mxArray* Checked(mxArray* array) {
 void Adopt(mxArray*& slot, mxArray* value) {
   if (slot != nullptr) mxDestroyArray(slot);
   slot = value;
-}
-
-struct ArrayDestroyer {
-  void operator()(mxArray* array) const { mxDestroyArray(array); }
-};
-using Owned = std::unique_ptr<mxArray, ArrayDestroyer>;
-
-// A deep copy, as a host makes of what a called function is given; null
-// when an array creation failed (what was copied so far is released).
-mxArray* Copy(const mxArray* array) {
-  if (array == nullptr) return nullptr;
-  Owned copy(NewArray(array->classId, array->rows, array->columns));
-  if (!copy) return nullptr;
-  copy->complex = array->complex;
-  copy->real = array->real;
-  copy->imaginary = array->imaginary;
-  copy->chars = array->chars;
-  copy->fieldNames = array->fieldNames;
-  copy->children.assign(array->children.size(), nullptr);
-  for (std::size_t k = 0; k < array->children.size(); ++k) {
-    if (array->children[k] == nullptr) continue;
-    copy->children[k] = Copy(array->children[k]);
-    if (copy->children[k] == nullptr) return nullptr;
-  }
-  return copy.release();
-}
-
-mxArray* NumberToCells(const mxArray* row) {
-  if (row->classId != host::ClassId::Double || row->complex || row->rows != 1)
-    throw std::logic_error("the test host's num2cell takes a real row");
-  Owned cells(mxCreateCellMatrix(1, row->columns));
-  if (!cells) return nullptr;
-  for (std::size_t k = 0; k < row->columns; ++k) {
-    mxArray* scalar = mxCreateDoubleMatrix(1, 1, mxREAL);
-    if (scalar == nullptr) return nullptr;
-    scalar->real[0] = row->real[k];
-    cells->children[k] = scalar;
-  }
-  return cells.release();
-}
-
-// struct(name1, cells1, ...): element k of field j holds a copy of cell k.
-mxArray* StructOfCells(int count, mxArray* arguments[]) {
-  if (count < 2 || count % 2 != 0)
-    throw std::logic_error("the test host's struct takes name / cell pairs");
-  const std::size_t elements = Checked(arguments[1])->columns;
-  std::vector<std::string> names;
-  for (int k = 0; k < count; k += 2) {
-    const mxArray* name = Checked(arguments[k]);
-    const mxArray* cells = Checked(arguments[k + 1]);
-    if (name->classId != host::ClassId::Char || cells->classId != host::ClassId::Cell ||
-        cells->rows != 1 || cells->columns != elements || elements == 0)
-      throw std::logic_error("the test host's struct takes names and 1 x N cells, N > 0");
-    names.push_back(name->chars);
-  }
-  std::vector<const char*> pointers;
-  for (const std::string& name : names) pointers.push_back(name.c_str());
-  Owned result(mxCreateStructMatrix(1, elements, static_cast<int>(names.size()), pointers.data()));
-  if (!result) return nullptr;
-  for (std::size_t e = 0; e < elements; ++e) {
-    for (std::size_t f = 0; f < names.size(); ++f) {
-      const mxArray* value = arguments[2 * f + 1]->children[e];
-      if (value == nullptr) continue;
-      mxArray* copy = Copy(value);
-      if (copy == nullptr) return nullptr;
-      result->children[e * names.size() + f] = copy;
-    }
-  }
-  return result.release();
-}
-
-mxArray* CallError(const std::string& functionName) {
-  const char* fieldNames[] = {"message"};
-  failCountdown = -1;  // the error object itself is made
-  mxArray* error = mxCreateStructMatrix(1, 1, 1, fieldNames);
-  error->children[0] = mxCreateString(("out of memory in " + functionName).c_str());
-  return error;
 }
 
 }  // namespace
@@ -180,13 +110,12 @@ void mxFree(void* memory) {
 mxArray* mxCreateString(const char* text) {
   const std::size_t length = std::strlen(text);
   mxArray* array = NewArray(host::ClassId::Char, length == 0 ? 0 : 1, length);
-  if (array != nullptr) array->chars = text;
+  array->chars = text;
   return array;
 }
 
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
   mxArray* array = NewArray(host::ClassId::Double, m, n);
-  if (array == nullptr) return nullptr;
   array->real.assign(m * n, 0.0);
   if (complexity == mxCOMPLEX) {
     array->complex = true;
@@ -198,7 +127,6 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
 mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** fieldNames) {
   if (m != 1) throw std::logic_error("the test host holds struct rows only");
   mxArray* array = NewArray(host::ClassId::Struct, m, n);
-  if (array == nullptr) return nullptr;
   for (int k = 0; k < fieldCount; ++k) {
     for (const std::string& existing : array->fieldNames)
       if (existing == fieldNames[k]) throw std::logic_error("duplicate field name");
@@ -220,7 +148,7 @@ void mxSetFieldByNumber(mxArray* array, mwIndex index, int field, mxArray* value
 
 mxArray* mxCreateCellMatrix(mwSize m, mwSize n) {
   mxArray* array = NewArray(host::ClassId::Cell, m, n);
-  if (array != nullptr) array->children.assign(m * n, nullptr);
+  array->children.assign(m * n, nullptr);
   return array;
 }
 
@@ -240,24 +168,6 @@ void mxDestroyArray(mxArray* array) {
   delete array;
 }
 
-mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
-                               const char* functionName) {
-  const std::string name = functionName;
-  if (nlhs != 1) throw std::logic_error("the test host's calls give one output");
-  for (int k = 0; k < nrhs; ++k) Checked(prhs[k]);
-  if (!(name == "num2cell" && nrhs == 1) && name != "struct")
-    throw std::logic_error("the test host cannot call " + name);
-  mxArray* output = nullptr;
-  try {  // the call's own out of memory is trapped like any error of the call
-    output = name == "struct" ? StructOfCells(nrhs, prhs) : NumberToCells(prhs[0]);
-  } catch (const std::bad_alloc&) {
-    output = nullptr;
-  }
-  if (output == nullptr) return CallError(name);
-  plhs[0] = output;
-  return nullptr;
-}
-
 int mexPrintf(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
@@ -275,7 +185,19 @@ int mexPrintf(const char* format, ...) {
   return length;
 }
 
-void mexErrMsgTxt(const char* text) { throw host::MexError(text); }
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  char text[4096];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  throw host::MexError(identifier, text);
+}
+
+int mexAtExit(void (*function)(void)) {
+  atExit = function;
+  return 0;
+}
 
 }  // extern "C"
 
@@ -355,10 +277,18 @@ std::string TakePrinted() {
 
 std::size_t LiveArrays() { return liveArrays.size(); }
 std::size_t LiveStringCopies() { return liveStringCopies.size(); }
-void FailArrayCreation(long n, bool throwBadAlloc) {
+void FailArrayCreation(long n, Failure kind) {
   failCountdown = n;
-  failByThrowing = throwBadAlloc;
+  failure = kind;
 }
 bool ArrayCreationFailurePending() { return failCountdown >= 0; }
+
+void Unload() {
+  void (*function)() = atExit;
+  atExit = nullptr;
+  if (function != nullptr) function();
+}
+
+bool UnloadRegistered() { return atExit != nullptr; }
 
 }  // namespace host

@@ -14,9 +14,22 @@ namespace host {
 
 enum class ClassId { Double, Char, Struct, Cell, Int32, Logical };
 
-// mexErrMsgTxt unwinds as this exception, as a real host's error does.
+// mexErrMsgIdAndTxt unwinds as this exception, as a real host's error does.
 struct MexError : std::runtime_error {
+  MexError(const std::string& identifier_, const std::string& text)
+      : std::runtime_error(text), identifier(identifier_) {}
+  std::string identifier;
+};
+
+// The host's own exceptions, which pass through a MEX function: its error
+// when it cannot make an array (MATLAB and Octave raise, they never return
+// null), and an interrupt (Ctrl-C). Both derive from std::exception, as
+// Octave's do.
+struct HostError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+struct Interrupt : std::exception {
+  const char* what() const noexcept override { return "interrupt"; }
 };
 
 ClassId ClassOf(const mxArray* array);
@@ -42,10 +55,22 @@ std::string TakePrinted();
 // Arrays created and not yet destroyed, and string copies not yet freed.
 std::size_t LiveArrays();
 std::size_t LiveStringCopies();
-// The n-th array creation from now (0 = the next) fails: it returns null, or
-// throws std::bad_alloc as a host out of memory may. -1 turns it off.
-void FailArrayCreation(long n, bool throwBadAlloc = false);
+// What the n-th array creation from now does instead of making the array:
+// the host's out-of-memory error, an interrupt arriving there, or
+// std::bad_alloc, which stands for the module's own allocation failing at
+// that point of the build.
+enum class Failure { HostError, Interrupt, BadAlloc };
+// The n-th array creation from now (0 = the next) fails as failure says; -1
+// turns it off.
+void FailArrayCreation(long n, Failure failure = Failure::HostError);
 // True while the failure set by FailArrayCreation has not happened yet.
 bool ArrayCreationFailurePending();
+
+// Unloads the module as "clear mex" does: runs the function registered with
+// mexAtExit, once. The module's storage stays (a real host reloads it
+// afresh), so the function must leave it as a fresh start would.
+void Unload();
+// Whether a function is registered to run at unload.
+bool UnloadRegistered();
 
 }  // namespace host

@@ -17,12 +17,13 @@ struct ReadAllReply {
   std::size_t Count() const { return host::Columns(reply.record.get()); }
   double EndOffset() const { return host::RealValues(reply.third.get())[0]; }
   std::string ErrorText() const { return reply.ErrorText(); }
+  std::string StopReason() const { return host::Text(reply.fourth.get()); }
 };
 
 ReadAllReply ReadAll(double op, const std::string& path, std::vector<double> more = {}) {
   std::vector<mxArray*> arguments = {DoubleScalar(op), mxCreateString(path.c_str())};
   for (double v : more) arguments.push_back(DoubleScalar(v));
-  return {CallMexWith(3, arguments)};
+  return {CallMexWith(4, arguments)};
 }
 
 class ReadAllTest : public testing::Test {
@@ -33,14 +34,15 @@ class ReadAllTest : public testing::Test {
     EXPECT_EQ(host::LiveStringCopies(), 0u);
   }
   // n copies of op's sample record.
-  std::string File(int op, int n, const std::vector<std::uint8_t>& tail = {}) {
+  std::string File(int op, int n, const std::vector<std::uint8_t>& tail = {},
+                   const std::string& name = "records.bin") {
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < n; ++i) {
       const auto record = SampleRecord(op);
       bytes.insert(bytes.end(), record.begin(), record.end());
     }
     bytes.insert(bytes.end(), tail.begin(), tail.end());
-    return dir.Write("records.bin", bytes);
+    return dir.Write(name, bytes);
   }
   std::size_t arraysBefore = 0;
   TempDir dir;
@@ -70,41 +72,98 @@ TEST_F(ReadAllTest, EmptyFileGivesNoRecordsWithTheFields) {
   EXPECT_EQ(all.EndOffset(), 0);
 }
 
-TEST_F(ReadAllTest, StopsAtATruncatedRecordWhereItStarts) {
-  const std::size_t size = SampleRecord(6).size();
-  const ReadAllReply all = ReadAll(6, File(6, 2, {0x01, 0x00}));
-  EXPECT_EQ(all.Count(), 2u);
-  EXPECT_EQ(all.ErrorText(), kShortRead);
-  EXPECT_EQ(all.EndOffset(), 2.0 * size);
-}
-
-TEST_F(ReadAllTest, StopsAtARejectedRecordWhereItStarts) {
-  // Two datasets, then one of version 7: rejected, with no message.
+// Where reading stops and why: every stop reason, and where a caller resumes.
+TEST_F(ReadAllTest, StopsAndSaysWhy) {
+  const double dataset = static_cast<double>(SampleRecord(0).size());
   std::vector<std::uint8_t> rejected = SampleRecord(0);
-  rejected[0] = 7;
-  const std::string path = File(0, 2, rejected);
-  const ReadAllReply all = ReadAll(0, path);
-  EXPECT_EQ(all.Count(), 2u);
-  EXPECT_EQ(all.ErrorText(), "");
-  EXPECT_EQ(all.EndOffset(), 2.0 * SampleRecord(0).size());
+  rejected[0] = 7;  // version 7: rejected after its first two fields, no message
+  struct Case {
+    const char* name;
+    std::string path;
+    std::vector<double> more;  // startOffset, maxRecords
+    std::size_t count;
+    const char* errorText;
+    double endOffset;
+    const char* stopReason;
+  };
+  const Case cases[] = {
+      {"three records to the end (control)",
+       File(0, 3, {}, "case1.bin"),
+       {},
+       3,
+       "",
+       3 * dataset,
+       "end"},
+      {"an empty file", File(0, 0, {}, "case2.bin"), {}, 0, "", 0, "end"},
+      {"a truncated record",
+       File(0, 2, {0x01, 0x00}, "case3.bin"),
+       {},
+       2,
+       kShortRead,
+       2 * dataset,
+       "truncated"},
+      {"a rejected record, resumed past its consumed bytes",
+       File(0, 2, rejected, "case4.bin"),
+       {},
+       2,
+       "",
+       2 * dataset + 8,
+       "rejected"},
+      {"maxRecords", File(0, 3, {}, "case5.bin"), {0, 2}, 2, "", 2 * dataset, "count"},
+      {"maxRecords 0", File(0, 3, {}, "case6.bin"), {0, 0}, 0, "", 0, "count"},
+      {"maxRecords at the very end",
+       File(0, 2, {}, "case7.bin"),
+       {0, 2},
+       2,
+       "",
+       2 * dataset,
+       "count"},
+      {"a start beyond the end",
+       File(0, 1, {}, "case8.bin"),
+       {1000},
+       0,
+       kShortRead,
+       1000,
+       "truncated"},
+      {"a missing file", dir.PathOf("missing.bin"), {12}, 0, "", 12, "open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadAllReply all = ReadAll(0, c.path, c.more);
+    ASSERT_FALSE(all.reply.raised);
+    EXPECT_EQ(all.Count(), c.count);
+    EXPECT_EQ(all.ErrorText(), std::string(c.stopReason) == "open" ? "Unable to open " + c.path
+                                                                   : std::string(c.errorText));
+    EXPECT_EQ(all.EndOffset(), c.endOffset);
+    EXPECT_EQ(all.StopReason(), c.stopReason);
+  }
 }
 
-TEST_F(ReadAllTest, MaxRecordsAndResumingFromEndOffset) {
+TEST_F(ReadAllTest, ResumingFromEndOffsetReadsTheRest) {
   const std::string path = File(4, 5);
   const ReadAllReply first = ReadAll(4, path, {0, 2});
   EXPECT_EQ(first.Count(), 2u);
-  EXPECT_EQ(first.ErrorText(), "");
   const ReadAllReply rest = ReadAll(4, path, {first.EndOffset(), HUGE_VAL});
   EXPECT_EQ(rest.Count(), 3u);
   EXPECT_EQ(rest.EndOffset(), 5.0 * SampleRecord(4).size());
-  EXPECT_EQ(ReadAll(4, path, {0, 0}).Count(), 0u);
+  EXPECT_EQ(rest.StopReason(), "end");
 }
 
-TEST_F(ReadAllTest, StartBeyondTheEndIsAShortRead) {
-  const ReadAllReply all = ReadAll(0, File(0, 1), {1000});
-  EXPECT_EQ(all.Count(), 0u);
-  EXPECT_EQ(all.ErrorText(), kShortRead);
-  EXPECT_EQ(all.EndOffset(), 1000);
+TEST_F(ReadAllTest, ALoopThatResumesAfterARejectionMovesOn) {
+  std::vector<std::uint8_t> rejected = SampleRecord(0);
+  rejected[0] = 7;
+  const std::string path = File(0, 1, rejected);
+  double offset = 0;
+  std::size_t records = 0;
+  for (int call = 0; call < 20; ++call) {
+    const ReadAllReply all = ReadAll(0, path, {offset});
+    records += all.Count();
+    if (all.StopReason() == "end") break;
+    ASSERT_GT(all.EndOffset(), offset) << "resuming would read the same bytes again";
+    offset = all.EndOffset();
+  }
+  EXPECT_GE(records, 1u);
+  EXPECT_EQ(ReadAll(0, path, {offset}).StopReason(), "end");
 }
 
 TEST_F(ReadAllTest, UnopenablePath) {
@@ -121,24 +180,35 @@ TEST_F(ReadAllTest, ArgumentErrorsAreRaised) {
   struct Case {
     std::vector<mxArray*> arguments;
     const char* starts;
+    const char* identifier;
   };
   std::vector<Case> cases;
-  cases.push_back({{DoubleScalar(0)}, "Expected two to four parameters"});
+  cases.push_back({{DoubleScalar(0)}, "Expected two to four parameters", "argumentCount"});
   cases.push_back({{host::MakeNumeric(host::ClassId::Int32, 1, 1), mxCreateString(path.c_str())},
-                   "Parameter must be double type."});
-  cases.push_back({{DoubleScalar(0), DoubleScalar(1)}, "The path must be a character row."});
+                   "Parameter must be double type.",
+                   "notDouble"});
+  cases.push_back({{mxCreateDoubleMatrix(1, 2, mxREAL), mxCreateString(path.c_str())},
+                   "Only one parameter supported.",
+                   "notScalar"});
   cases.push_back(
-      {{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(-1)}, "startOffset must be"});
-  cases.push_back(
-      {{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(1.5)}, "startOffset must be"});
+      {{DoubleScalar(0), DoubleScalar(1)}, "The path must be a character row.", "badPath"});
+  cases.push_back({{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(-1)},
+                   "startOffset must be",
+                   "badOffset"});
+  cases.push_back({{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(1.5)},
+                   "startOffset must be",
+                   "badOffset"});
   cases.push_back(
       {{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(0), DoubleScalar(std::nan(""))},
-       "maxRecords must be"});
-  cases.push_back({{DoubleScalar(9), mxCreateString(path.c_str())}, "Unknown operation 9"});
+       "maxRecords must be",
+       "badMaxRecords"});
+  cases.push_back(
+      {{DoubleScalar(9), mxCreateString(path.c_str())}, "Unknown operation 9", "unknownOperation"});
   for (Case& c : cases) {
     const MexReply reply = CallMexWith(3, c.arguments);
     EXPECT_TRUE(reply.raised) << c.starts;
     EXPECT_EQ(reply.raisedText.rfind(c.starts, 0), 0u) << reply.raisedText;
+    EXPECT_EQ(reply.raisedId, std::string("VarneskMatlabReadAll:") + c.identifier);
   }
 }
 

@@ -7,18 +7,20 @@
 #include <vector>
 
 #include "host.h"
+#include "mex/owned_array.h"
 
-struct ArrayDeleter {
-  void operator()(mxArray* array) const { mxDestroyArray(array); }
-};
-using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+using ArrayPtr = OwnedArray;
 
 struct MexReply {
-  ArrayPtr record;     // plhs[0]
-  ArrayPtr errorText;  // plhs[1], when asked for
-  ArrayPtr third;      // plhs[2], when asked for
-  bool raised = false;
+  ArrayPtr record;      // plhs[0]
+  ArrayPtr errorText;   // plhs[1], when asked for
+  ArrayPtr third;       // plhs[2], when asked for
+  ArrayPtr fourth;      // plhs[3], when asked for
+  bool raised = false;  // the module raised an error
+  std::string raisedId;
   std::string raisedText;
+  // The host's own exception that passed through the module ("" if none).
+  std::string passedThrough;
   std::string printed;
 
   std::string ErrorText() const { return errorText ? host::Text(errorText.get()) : "<unset>"; }
@@ -34,20 +36,29 @@ inline MexReply CallMexWith(int nlhs, std::vector<mxArray*> arguments) {
   MexReply reply;
   std::vector<ArrayPtr> owned;
   for (mxArray* a : arguments) owned.emplace_back(a);
-  mxArray* outputs[4] = {nullptr, nullptr, nullptr, nullptr};
+  mxArray* outputs[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   host::TakePrinted();
   try {
     mexFunction(nlhs, outputs, static_cast<int>(arguments.size()),
                 const_cast<const mxArray**>(arguments.data()));
   } catch (const host::MexError& error) {
     reply.raised = true;
+    reply.raisedId = error.identifier;
     reply.raisedText = error.what();
+  } catch (const host::HostError& error) {
+    reply.passedThrough = error.what();
+  } catch (const host::Interrupt& interrupt) {
+    reply.passedThrough = interrupt.what();
   }
   reply.printed = host::TakePrinted();
-  reply.record.reset(outputs[0]);
-  reply.errorText.reset(outputs[1]);
-  reply.third.reset(outputs[2]);
-  mxDestroyArray(outputs[3]);
+  ArrayPtr returned[5];
+  for (int k = 0; k < 5; ++k) returned[k].reset(outputs[k]);
+  // A call that raised returns nothing: the host releases what it was given.
+  if (reply.raised || !reply.passedThrough.empty()) return reply;
+  reply.record = std::move(returned[0]);
+  reply.errorText = std::move(returned[1]);
+  reply.third = std::move(returned[2]);
+  reply.fourth = std::move(returned[3]);
   return reply;
 }
 

@@ -109,7 +109,7 @@ TEST(Builders, ByteImageIsUnsignedAndEmptyImageIsEmpty) {
 const char* kNames[] = {"Time", "e"};
 
 TEST(Builders, StructHasTheTablesFieldsInOrder) {
-  ArrayPtr s(MakeStruct(MakeFieldNameTable(kNames)));
+  ArrayPtr s(MakeStructArray(MakeFieldNameTable(kNames)));
   EXPECT_EQ(FieldsOf(s.get()), (std::vector<std::string>{"Time", "e"}));
   SetField(s.get(), 1, MakeDoubleScalar(4));
   EXPECT_EQ(host::Field(s.get(), "Time"), nullptr);
@@ -128,18 +128,17 @@ TEST(Builders, CellRowHoldsOneStructPerElement) {
   EXPECT_EQ(Columns(none.get()), 0u);
 }
 
-TEST(Builders, CellRowThatCannotBeCreatedBuildsNoElement) {
+// The host raises when it cannot make an array: whatever was made so far is
+// released on the way out, wherever the failure falls.
+TEST(Builders, CellRowLeavesNothingBehindWhenTheHostRaises) {
   const std::size_t before = host::LiveArrays();
-  int built = 0;
-  host::FailArrayCreation(0);
-  mxArray* cells = MakeCellRow(std::vector<double>{1, 2}, [&](double v) {
-    ++built;
-    return MakeDoubleScalar(v);
-  });
+  for (long n = 0; n < 3; ++n) {
+    host::FailArrayCreation(n);
+    EXPECT_THROW(MakeCellRow(std::vector<double>{1, 2}, MakeDoubleScalar), host::HostError) << n;
+    EXPECT_FALSE(host::ArrayCreationFailurePending());
+    EXPECT_EQ(host::LiveArrays(), before) << n;
+  }
   host::FailArrayCreation(-1);
-  EXPECT_EQ(cells, nullptr);
-  EXPECT_EQ(built, 0);
-  EXPECT_EQ(host::LiveArrays(), before);
 }
 
 }  // namespace

@@ -287,24 +287,3 @@ TEST_F(DatasetGateway, OneOutputOnSuccess) {
 }
 
 }  // namespace
-
-namespace {
-
-// An exception while the record is built never escapes the gateway: it is
-// raised as a MATLAB error once the call released everything, and the slot's
-// position stays at the record, so the next call reads it again.
-TEST(GatewayExceptions, OutOfMemoryWhileBuildingIsRaisedAndTheRecordIsRetried) {
-  TempDir dir;
-  const std::string path =
-      dir.Write("d.bin", Bytes().Append(DatasetV1({1}, 1, 5)).Append(DatasetV1({2}, 1, 6)));
-  CallMex(0, "0 " + path);  // reads the first record
-  host::FailArrayCreation(2, true);
-  MexReply failed = CallMex(0, "0 next");
-  host::FailArrayCreation(-1);
-  EXPECT_TRUE(failed.raised);
-  EXPECT_EQ(failed.raisedText, "Not enough memory to read the record.\n");
-  EXPECT_EQ(host::LiveStringCopies(), 0u);
-  EXPECT_EQ(ScalarField(CallMex(0, "0 next").record.get(), "Time"), 6.0);
-}
-
-}  // namespace

@@ -31,6 +31,7 @@ struct ArgumentCase {
   const char* name;
   std::vector<mxArray* (*)()> arguments;
   const char* raised;
+  const char* identifier;
 };
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
@@ -51,6 +52,7 @@ TEST_P(ArgumentErrors, AreRaised) {
   const MexReply reply = CallMexWith(2, arguments);
   EXPECT_TRUE(reply.raised);
   EXPECT_EQ(reply.raisedText, GetParam().raised);
+  EXPECT_EQ(reply.raisedId, GetParam().identifier);
   EXPECT_FALSE(reply.record);
   EXPECT_EQ(host::LiveStringCopies(), 0u);
 }
@@ -58,20 +60,40 @@ TEST_P(ArgumentErrors, AreRaised) {
 const char* const kTwo = "Expected two parameters: [opIndex, readFunction].\n";
 const char* const kDouble = "Parameter must be double type.\n";
 const char* const kOne = "Only one parameter supported.\n";
+const char* const kCount = "VarneskMatlab:argumentCount";
+const char* const kNotDouble = "VarneskMatlab:notDouble";
+const char* const kNotScalar = "VarneskMatlab:notScalar";
 
-INSTANTIATE_TEST_SUITE_P(Table, ArgumentErrors,
-                         testing::Values(ArgumentCase{"None", {}, kTwo},
-                                         ArgumentCase{"One", {Op9}, kTwo},
-                                         ArgumentCase{"Three", {Op9, Next, Next}, kTwo},
-                                         ArgumentCase{"Int32", {Int32Op, Next}, kDouble},
-                                         ArgumentCase{"Logical", {LogicalOp, Next}, kDouble},
-                                         ArgumentCase{"Text", {Next, Next}, kDouble},
-                                         ArgumentCase{"Row", {RowOp, Next}, kOne},
-                                         ArgumentCase{"Column", {ColumnOp, Next}, kOne},
-                                         ArgumentCase{"Empty", {EmptyOp, Next}, kOne}),
-                         [](const testing::TestParamInfo<ArgumentCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentErrors,
+    testing::Values(ArgumentCase{"None", {}, kTwo, kCount},
+                    ArgumentCase{"One", {Op9}, kTwo, kCount},
+                    ArgumentCase{"Three", {Op9, Next, Next}, kTwo, kCount},
+                    ArgumentCase{"Int32", {Int32Op, Next}, kDouble, kNotDouble},
+                    ArgumentCase{"Logical", {LogicalOp, Next}, kDouble, kNotDouble},
+                    ArgumentCase{"Text", {Next, Next}, kDouble, kNotDouble},
+                    ArgumentCase{"Row", {RowOp, Next}, kOne, kNotScalar},
+                    ArgumentCase{"Column", {ColumnOp, Next}, kOne, kNotScalar},
+                    ArgumentCase{"Empty", {EmptyOp, Next}, kOne, kNotScalar}),
+    [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
+
+// MATLAB unloads the module on "clear mex": both slots' files are closed and
+// the module answers as on a fresh start.
+TEST_F(Gateway, UnloadClosesBothSlotsFiles) {
+  const std::string path = dir.Write("f", Bytes().Le32(1).Le32(1).Le16(5).Le16(2500).Le64(9));
+  CallMex(0, "0 " + path);
+  CallMex(0, "1 " + path);
+  ASSERT_TRUE(host::UnloadRegistered());
+  host::Unload();
+  for (const char* next : {"0 next", "1 next"}) {
+    const MexReply reply = CallMex(0, next);
+    EXPECT_FALSE(reply.raised);
+    EXPECT_TRUE(reply.RecordIsEmptyText()) << next;
+    EXPECT_EQ(reply.ErrorText(), "") << next;
+  }
+  // Opening again after the unload reads from the start.
+  EXPECT_EQ(ScalarField(CallMex(0, "0 " + path).record.get(), "Time"), 9);
+}
 
 TEST_F(Gateway, RequestThatIsNotTextAnswersEmpty) {
   const MexReply reply = CallMexWith(2, {DoubleScalar(9), DoubleScalar(0)});
@@ -128,6 +150,7 @@ TEST_F(Gateway, UnknownOperationIsRaisedOnlyWithAStream) {
   EXPECT_EQ(opened.printed, "Opened " + path + "\n");
   EXPECT_TRUE(opened.raised);
   EXPECT_EQ(opened.raisedText, "Unknown operation 9\n");
+  EXPECT_EQ(opened.raisedId, "VarneskMatlab:unknownOperation");
   for (double op : {7.0, -1.0, 1e10, -1e10}) {
     const MexReply next = CallMex(op, "0 next");
     EXPECT_TRUE(next.raised) << op;

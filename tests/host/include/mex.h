@@ -35,11 +35,9 @@ void mxSetFieldByNumber(mxArray* array, mwIndex index, int field, mxArray* value
 mxArray* mxCreateCellMatrix(mwSize m, mwSize n);
 void mxSetCell(mxArray* array, mwIndex index, mxArray* value);
 void mxDestroyArray(mxArray* array);
-// Supports the calls the module makes: num2cell of a real row, and struct of
-// name / 1 x N cell pairs. Null on success; an error object when an array
-// creation inside the call failed.
-mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
-                               const char* functionName);
 int mexPrintf(const char* format, ...);
-void mexErrMsgTxt(const char* text);
+// Raises the error: it unwinds as host::MexError, as a real host's does.
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
+// Registers the function the host runs when it unloads the module.
+int mexAtExit(void (*function)(void));
 }
