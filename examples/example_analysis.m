@@ -12,8 +12,10 @@ function example_analysis (folder = tempdir ())
   printf ("combined at %d: colour value %.2f, fat value %.2f\n", both.Time, ...
           both.ColorAnalysis.ColorValue, both.FatAnalysis.FatValue);
 
+  % Without a display only gnuplot can draw; its notice that it is
+  % discouraged is for interactive use.
+  warning ("off", "Octave:gnuplot-graphics", "local");
   graphics_toolkit ("gnuplot");
-  warning ("off", "Octave:gnuplot-graphics");
   f = figure ("visible", "off");
   imagesc (fat.FatResult);
   axis image; colorbar; title (sprintf ("fat result, value %.3f", fat.FatValue));

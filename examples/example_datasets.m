@@ -10,8 +10,10 @@ function example_datasets (folder = tempdir ())
   printf ("%d datasets; times %s; temperatures %s\n", numel (records), ...
           mat2str ([records.Time]), mat2str ([records.Temperature]));
 
+  % Without a display only gnuplot can draw; its notice that it is
+  % discouraged is for interactive use.
+  warning ("off", "Octave:gnuplot-graphics", "local");
   graphics_toolkit ("gnuplot");
-  warning ("off", "Octave:gnuplot-graphics");
   f = figure ("visible", "off");
   plot (vertcat (records.e)');
   xlabel ("sample"); ylabel ("value"); title ("raw sample datasets");

@@ -8,8 +8,10 @@ function example_identified_object (folder = tempdir ())
   printf ("threshold %d x %d, %d of its pixels set\n", rows (object.Threshold), ...
           columns (object.Threshold), nnz (object.Threshold));
 
+  % Without a display only gnuplot can draw; its notice that it is
+  % discouraged is for interactive use.
+  warning ("off", "Octave:gnuplot-graphics", "local");
   graphics_toolkit ("gnuplot");
-  warning ("off", "Octave:gnuplot-graphics");
   f = figure ("visible", "off");
   imagesc (object.Threshold);
   axis image; colormap (gray (2)); title ("threshold");

@@ -11,8 +11,10 @@ function example_lines (folder = tempdir ())
   printf ("resampled line \"%s\" with %d datasets; dataset 1: %s\n", resampled.Information, ...
           numel (resampled.e), mat2str (resampled.e{1}.e, 3));
 
+  % Without a display only gnuplot can draw; its notice that it is
+  % discouraged is for interactive use.
+  warning ("off", "Octave:gnuplot-graphics", "local");
   graphics_toolkit ("gnuplot");
-  warning ("off", "Octave:gnuplot-graphics");
   f = figure ("visible", "off");
   hold on;
   for k = 1:numel (line.e)

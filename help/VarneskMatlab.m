@@ -45,10 +45,16 @@
 %     'Unable to open <path>'               the path cannot be opened
 %   A "next" on a slot with no file answers '' and ''.
 %
-%   Raised errors: 'Expected two parameters: [opIndex, readFunction].',
-%   'Parameter must be double type.', 'Only one parameter supported.',
-%   'Unknown operation <n>' (only once a file is open), and an error that
-%   says so when memory runs out while a record is read.
+%   Raised errors, with their identifiers (err.identifier in a catch):
+%     VarneskMatlab:argumentCount     'Expected two parameters: [opIndex, readFunction].'
+%     VarneskMatlab:notDouble         'Parameter must be double type.'
+%     VarneskMatlab:notScalar         'Only one parameter supported.'
+%     VarneskMatlab:unknownOperation  'Unknown operation <n>' (only once a file is open)
+%     VarneskMatlab:outOfMemory       'Not enough memory to read the record.'
+%     VarneskMatlab:readFailed        'Reading the record failed: <why>'
+%   After a raised error the slot stays at the record, so the next call
+%   reads it again. "clear VarneskMatlab" (or "clear mex") closes both
+%   slots' files.
 %
 %   Example:
 %     [r, err] = VarneskMatlab(0, '0 datasets.bin');

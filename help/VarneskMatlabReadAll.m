@@ -1,6 +1,6 @@
 % VarneskMatlabReadAll  Read every record of one type from a record file.
 %
-%   [records, errorText, endOffset] = VarneskMatlabReadAll(opIndex, path)
+%   [records, errorText, endOffset, stopReason] = VarneskMatlabReadAll(opIndex, path)
 %   [...] = VarneskMatlabReadAll(opIndex, path, startOffset)
 %   [...] = VarneskMatlabReadAll(opIndex, path, startOffset, maxRecords)
 %
@@ -17,13 +17,43 @@
 %              that failed: 'Incorrect character count returned' when the file
 %              ends inside it, '' when it rejected a value.
 %              'Unable to open <path>' when the file cannot be opened.
-%   endOffset  where the next record would start: after the last record read,
-%              or at the start of the one that failed. Pass it as startOffset
-%              to resume. endOffset equal to the file size with errorText ''
-%              is a clean end.
+%   endOffset  where reading goes on: after the last record read; at the
+%              start of a record the file ends inside; past the bytes a
+%              rejected record consumed (where "next" would continue). Pass
+%              it as startOffset to resume.
+%   stopReason why reading stopped:
+%              'end'        the file ends exactly after a record
+%              'count'      maxRecords were read
+%              'truncated'  the file ends inside a record; resume at
+%                           endOffset once the file has grown
+%              'rejected'   a record rejected a value; resuming at endOffset
+%                           always moves on
+%              'open'       the file cannot be opened
+%
+%   Raised errors, with their identifiers (err.identifier in a catch):
+%     VarneskMatlabReadAll:argumentCount     'Expected two to four parameters: ...'
+%     VarneskMatlabReadAll:notDouble         'Parameter must be double type.'
+%     VarneskMatlabReadAll:notScalar         'Only one parameter supported.'
+%     VarneskMatlabReadAll:badPath           'The path must be a character row.'
+%     VarneskMatlabReadAll:badOffset         'startOffset must be a whole number of bytes, 0 or more.'
+%     VarneskMatlabReadAll:badMaxRecords     'maxRecords must be a whole number, 0 or more, or Inf.'
+%     VarneskMatlabReadAll:unknownOperation  'Unknown operation <n>'
+%     VarneskMatlabReadAll:outOfMemory       'Not enough memory to read the record.'
+%     VarneskMatlabReadAll:readFailed        'Reading the record failed: <why>'
 %
 %   Example:
 %     records = VarneskMatlabReadAll(0, 'datasets.bin');
 %     plot([records.Time], [records.Temperature]);
+%
+%   Reading a file that another program is still writing:
+%     offset = 0;
+%     while true
+%       [records, errorText, offset, stopReason] = VarneskMatlabReadAll(0, 'live.bin', offset);
+%       process(records);
+%       if strcmp(stopReason, 'open'), error(errorText); end
+%       if strcmp(stopReason, 'end') || strcmp(stopReason, 'truncated')
+%         pause(1);   % wait for more; a truncated record is read whole later
+%       end           % 'rejected': offset has moved past it, go on at once
+%     end
 %
 %   See also VarneskMatlab.

@@ -46,11 +46,7 @@ OwnedArray MakeImageMatrix(const vigra::BasicImage<Pixel>& image) {
 
 }  // namespace
 
-OwnedArray MakeDoubleScalar(double value) {
-  OwnedArray scalar = MakeRealMatrix(1, 1);
-  *mxGetPr(scalar.get()) = value;
-  return scalar;
-}
+OwnedArray MakeDoubleScalar(double value) { return OwnedArray(mxCreateDoubleScalar(value)); }
 
 OwnedArray MakeText(const std::string& text) { return OwnedArray(mxCreateString(text.c_str())); }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Octave package varnesk-<version>.tar.gz in the folder given
-# (default: build/): DESCRIPTION, COPYING, INDEX, inst/ (the examples) and
+# (default: build/): DESCRIPTION, COPYING (the licence), INDEX, inst/ (the examples) and
 # src/ (the sources, the help files and a Makefile that builds the MEX files
 # with mkoctfile and puts the help files beside them).
 set -euo pipefail
@@ -14,9 +14,12 @@ root="$stage/$name"
 mkdir -p "$root/inst/examples" "$root/src"
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u +%Y-%m-%d)/" package/DESCRIPTION.in \
   > "$root/DESCRIPTION"
-cp package/COPYING package/INDEX "$root/"
+cp LICENSE "$root/COPYING"
+cp package/INDEX "$root/"
 cp examples/*.m "$root/inst/examples/"
 cp -r stream records mex help "$root/src/"
+sed "s/@VARNESK_VERSION@/$version/" help/Contents.m.in > "$root/src/help/Contents.m"
+rm "$root/src/help/Contents.m.in"
 cp package/Makefile.src "$root/src/Makefile"
 mkdir -p "$out"
 tar -C "$stage" -czf "$out/$name.tar.gz" "$name"

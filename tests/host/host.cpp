@@ -124,6 +124,12 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
   return array;
 }
 
+mxArray* mxCreateDoubleScalar(double value) {
+  mxArray* array = mxCreateDoubleMatrix(1, 1, mxREAL);
+  array->real[0] = value;
+  return array;
+}
+
 mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** fieldNames) {
   if (m != 1) throw std::logic_error("the test host holds struct rows only");
   mxArray* array = NewArray(host::ClassId::Struct, m, n);

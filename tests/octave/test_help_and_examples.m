@@ -7,8 +7,15 @@
 %! assert (! isempty (strfind (text, "Incorrect character count returned")));
 %! assert (! isempty (regexp (text, '6\s+fat analysis result', "once")));
 %! assert (! isempty (regexp (which ("VarneskMatlab"), '\.mex$', "once")));
+%! assert (! isempty (strfind (text, "VarneskMatlab:unknownOperation")));
 %! text = evalc ("help VarneskMatlabReadAll");
 %! assert (! isempty (strfind (text, "endOffset")));
+%! assert (! isempty (strfind (text, "VarneskMatlabReadAll:badOffset")));
+%! assert (! isempty (strfind (text, "stopReason")));
+%! % The toolbox's function list carries the version the build was made from.
+%! contents = fileread (fullfile (getenv ("VARNESK_MEX_DIR"), "Contents.m"));
+%! version = strtrim (fileread (fullfile (getenv ("VARNESK_EXAMPLES"), "..", "VERSION")));
+%! assert (! isempty (strfind (contents, ["% Version " version])));
 
 %!test
 %! addpath (getenv ("VARNESK_EXAMPLES"));
@@ -18,6 +25,7 @@
 %! for k = 1:rows (pictures)
 %!   out = evalc (sprintf ("%s (pwd ())", pictures{k, 1}));
 %!   assert (! isempty (out));
+%!   assert (isempty (strfind (lower (out), "warning")), out);
 %!   picture = dir (fullfile (pwd (), pictures{k, 2}));
 %!   assert (numel (picture), 1);
 %!   assert (picture.bytes > 1000);

@@ -1,13 +1,24 @@
 % Installs the varnesk package into a temporary prefix, loads it and reads a
-% sample file through it. Run as: octave-cli test_package.m TARBALL
+% sample file through it, leaving the system-wide and the user's package
+% lists exactly as they were. Run as: octave-cli test_package.m TARBALL
 1;
+function text = list_content (file)
+  text = "<none>";
+  if (exist (file, "file"))
+    text = fileread (file);
+  endif
+endfunction
+
 args = argv ();
 tarball = args{end};
+lists = {pkg("global_list"), pkg("local_list")};
+before = cellfun (@list_content, lists, "UniformOutput", false);
 prefix = tempname ();
 mkdir (prefix);
 pkg ("prefix", fullfile (prefix, "share"), fullfile (prefix, "arch"));
 pkg ("local_list", fullfile (prefix, "octave_packages"));
-pkg ("install", tarball);
+pkg ("global_list", fullfile (prefix, "octave_packages_global"));
+pkg ("install", "-local", tarball);
 pkg ("load", "varnesk");
 ok = true;
 where = which ("VarneskMatlab");
@@ -30,10 +41,17 @@ ok &= isstruct (record) && isequal (record.e, [10 -20 30]) && record.Temperature
 records = VarneskMatlabReadAll (0, sample);
 ok &= numel (records) == 1 && records(1).Time == 77;
 ok &= ! isempty (strfind (evalc ("help VarneskMatlabReadAll"), "Read every record"));
+contents = fullfile (fileparts (which ("VarneskMatlab")), "Contents.m");
+ok &= ! isempty (strfind (list_content (contents), ["% Version " pkg("describe", "varnesk"){1}.version]));
 
 pkg ("unload", "varnesk");
 confirm_recursive_rmdir (false);
 rmdir (prefix, "s");
+after = cellfun (@list_content, lists, "UniformOutput", false);
+if (! isequal (before, after))
+  printf ("the package lists %s changed\n", strjoin (lists, " and "));
+  ok = false;
+endif
 if (ok)
   printf ("package install test: passed\n");
 else

@@ -30,6 +30,7 @@ std::size_t mxGetNumberOfElements(const mxArray* array);
 void mxFree(void* memory);
 mxArray* mxCreateString(const char* text);
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
+mxArray* mxCreateDoubleScalar(double value);
 mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** fieldNames);
 void mxSetFieldByNumber(mxArray* array, mwIndex index, int field, mxArray* value);
 mxArray* mxCreateCellMatrix(mwSize m, mwSize n);
