@@ -44,7 +44,8 @@ function varnesk_build (outdir, varargin)
             sources(root, fullfile ('mex', 'records')), sources(root, 'mex')];
   is_entry = ~ cellfun (@isempty, regexp (shared, 'gateway\.cpp$', 'once'));
   entries = {'VarneskMatlab', fullfile(root, 'mex', 'gateway.cpp');
-             'VarneskMatlabReadAll', fullfile(root, 'mex', 'read_all_gateway.cpp')};
+             'VarneskMatlabReadAll', fullfile(root, 'mex', 'read_all_gateway.cpp');
+             'VarneskMatlabIndex', fullfile(root, 'mex', 'index_gateway.cpp')};
   shared = shared(~ is_entry);
 
   for k = 1:size (entries, 1)

@@ -2,10 +2,32 @@
 // operation, the second the start offset and the third the record limit (255:
 // no limit); the rest is the file. The records must be a struct row, the
 // error text the reply convention's, endOffset within reach, nothing left
-// behind.
+// behind. The index of the same file, through the same whole-file call, must
+// agree: one row per record, the same stop, error text and end offset.
 #include <cmath>
 
 #include "fuzz/fuzz_input.h"
+#include "mex/whole_file_call.h"
+
+namespace {
+
+OwnedArray ReadIndex(const Operation& operation, RecordSource& source) {
+  return operation.readIndex(source);
+}
+
+// The index's [index, errorText, endOffset, stopReason] for the arguments.
+std::vector<ArrayPtr> Index(const std::vector<mxArray*>& arguments) {
+  const FileRequest request =
+      CheckFileRequest("VarneskMatlabIndex", static_cast<int>(arguments.size()),
+                       const_cast<const mxArray**>(arguments.data()));
+  mxArray* outputs[4] = {nullptr, nullptr, nullptr, nullptr};
+  ServeWholeFile("VarneskMatlabIndex", request, ReadIndex, true, 4, outputs);
+  std::vector<ArrayPtr> owned;
+  for (mxArray* output : outputs) owned.emplace_back(output);
+  return owned;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
@@ -15,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double limit = data[2] == 255 ? HUGE_VAL : data[2] % 16;
   const std::size_t arraysBefore = host::LiveArrays();
   {
-    const MexReply reply = CallMexWith(3, {DoubleScalar(op), mxCreateString(path.c_str()),
+    const MexReply reply = CallMexWith(4, {DoubleScalar(op), mxCreateString(path.c_str()),
                                            DoubleScalar(start), DoubleScalar(limit)});
     Check(!reply.raised, "a record file made ReadAll raise an error");
     Check(host::ClassOf(reply.record.get()) == host::ClassId::Struct, "records is no struct");
@@ -25,6 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double end = host::RealValues(reply.third.get())[0];
     Check(end >= start && end <= std::max(start, static_cast<double>(size - 3)),
           "endOffset outside what was read");
+
+    std::vector<ArrayPtr> arguments;
+    arguments.emplace_back(DoubleScalar(op));
+    arguments.emplace_back(mxCreateString(path.c_str()));
+    arguments.emplace_back(DoubleScalar(start));
+    arguments.emplace_back(DoubleScalar(limit));
+    const std::vector<ArrayPtr> index =
+        Index({arguments[0].get(), arguments[1].get(), arguments[2].get(), arguments[3].get()});
+    Check(host::Rows(host::Field(index[0].get(), "Offset")) == host::Columns(reply.record.get()),
+          "the index and the full read disagree on the records");
+    Check(host::Text(index[1].get()) == reply.ErrorText(), "the index's error text differs");
+    Check(host::RealValues(index[2].get())[0] == end, "the index's end offset differs");
+    Check(host::Text(index[3].get()) == host::Text(reply.fourth.get()),
+          "the index's stop reason differs");
   }
   Check(host::LiveArrays() == arraysBefore, "an array was created and left behind");
   Check(host::LiveStringCopies() == 0, "a string copy was not freed");

@@ -52,6 +52,12 @@ OwnedArray MakeText(const std::string& text) { return OwnedArray(mxCreateString(
 
 OwnedArray MakeDoubleRow(const double* values, std::size_t count) { return MakeRow(values, count); }
 OwnedArray MakeDoubleRow(const float* values, std::size_t count) { return MakeRow(values, count); }
+
+OwnedArray MakeDoubleColumn(const double* values, std::size_t count) {
+  OwnedArray column = MakeRealMatrix(count, 1);
+  if (count > 0) std::copy(values, values + count, mxGetPr(column.get()));
+  return column;
+}
 OwnedArray MakeInt16Row(const std::int16_t* values, std::size_t count) {
   return MakeRow(values, count);
 }

@@ -30,6 +30,8 @@ OwnedArray MakeDoubleScalar(double value);
 inline double NearestDouble(std::int64_t value) { return static_cast<double>(value); }
 OwnedArray MakeText(const std::string& text);
 OwnedArray MakeDoubleRow(const double* values, std::size_t count);
+// A count x 1 column.
+OwnedArray MakeDoubleColumn(const double* values, std::size_t count);
 // float32 values widen to double exactly.
 OwnedArray MakeDoubleRow(const float* values, std::size_t count);
 // The 16-bit values are taken as signed.

@@ -2,17 +2,20 @@
 
 #include <array>
 #include <deque>
+#include <vector>
 
 #include "mex/records/analysis_result_mx.h"
 #include "mex/records/data_line_mx.h"
 #include "mex/records/dataset_real_mx.h"
 #include "mex/records/identified_object_mx.h"
+#include "mex/records/index_mx.h"
 
 namespace {
 
 // The record lives only for the read and the build; it is destroyed before
 // the caller deletes the stream.
-template <typename Record, FieldNameTable (*Fields)(), void (*Fill)(const Record&, FieldSink&)>
+template <typename Record, FieldNameTable (*Fields)(), void (*Fill)(const Record&, FieldSink&),
+          FieldNameTable (*IndexFields)(), void (*IndexValues)(const Record&, double*)>
 struct RecordOperation {
   static bool ReadStruct(CInStream& stream, OwnedArray& record) {
     Record decoded;
@@ -36,22 +39,50 @@ struct RecordOperation {
     }
     return result;
   }
-  static constexpr Operation kOperation = {ReadStruct, ReadStructArray};
+  // The columns grow as records arrive: an index is small beside the file.
+  static OwnedArray ReadIndex(RecordSource& source) {
+    const FieldNameTable fields = IndexFields();
+    const std::size_t width = static_cast<std::size_t>(fields.count);
+    std::vector<double> rows;  // record by record, Offset first
+    std::vector<double> row(width);
+    for (;;) {
+      Record record;
+      if (!source.Next(record)) break;
+      row[0] = static_cast<double>(source.RecordStart());
+      IndexValues(record, row.data() + 1);
+      rows.insert(rows.end(), row.begin(), row.end());
+    }
+    const std::size_t count = rows.size() / width;
+    OwnedArray index = MakeStructArray(fields);
+    std::vector<double> column(count);
+    for (std::size_t field = 0; field < width; ++field) {
+      for (std::size_t k = 0; k < count; ++k) column[k] = rows[k * width + field];
+      SetField(index.get(), static_cast<int>(field), MakeDoubleColumn(column.data(), count));
+    }
+    return index;
+  }
+  static constexpr Operation kOperation = {ReadStruct, ReadStructArray, ReadIndex};
 };
 
 using IdentifiedObject = CIdentifiedObject<CResampledDatasetLine>;
 
 const std::array<Operation, 7> kOperations = {
-    RecordOperation<CDatasetReal, DatasetRealFields, FillDatasetRealFields>::kOperation,
+    RecordOperation<CDatasetReal, DatasetRealFields, FillDatasetRealFields, DatasetRealIndexFields,
+                    DatasetRealIndexValues>::kOperation,
     RecordOperation<CFatAndColorAnalysisResult, FatAndColorAnalysisFields,
-                    FillFatAndColorAnalysisFields>::kOperation,
-    RecordOperation<CScanChannelLine, ScanChannelLineFields, FillScanChannelLineFields>::kOperation,
-    RecordOperation<IdentifiedObject, IdentifiedObjectFields,
-                    FillIdentifiedObjectFields>::kOperation,
+                    FillFatAndColorAnalysisFields, FatAndColorIndexFields,
+                    FatAndColorIndexValues>::kOperation,
+    RecordOperation<CScanChannelLine, ScanChannelLineFields, FillScanChannelLineFields,
+                    DataLineIndexFields, DataLineIndexValues<CScanChannelLine>>::kOperation,
+    RecordOperation<IdentifiedObject, IdentifiedObjectFields, FillIdentifiedObjectFields,
+                    IdentifiedObjectIndexFields, IdentifiedObjectIndexValues>::kOperation,
     RecordOperation<CResampledDatasetLine, ResampledDatasetLineFields,
-                    FillResampledDatasetLineFields>::kOperation,
-    RecordOperation<CColorAnalysisResult, ColorAnalysisFields, FillColorAnalysisFields>::kOperation,
-    RecordOperation<CFatAnalysisResult, FatAnalysisFields, FillFatAnalysisFields>::kOperation,
+                    FillResampledDatasetLineFields, DataLineIndexFields,
+                    DataLineIndexValues<CResampledDatasetLine>>::kOperation,
+    RecordOperation<CColorAnalysisResult, ColorAnalysisFields, FillColorAnalysisFields,
+                    AnalysisIndexFields, AnalysisIndexValues<CColorAnalysisResult>>::kOperation,
+    RecordOperation<CFatAnalysisResult, FatAnalysisFields, FillFatAnalysisFields,
+                    AnalysisIndexFields, AnalysisIndexValues<CFatAnalysisResult>>::kOperation,
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 // index to "construct the record, read it, build its MATLAB form".
 #pragma once
 
+#include <cstdint>
+
 #include "mex/builders.h"
 #include "records/serializable_data.h"
 #include "stream/in_stream.h"
@@ -11,6 +13,8 @@ class RecordSource {
  public:
   // Reads the next record into record; false once reading stops.
   virtual bool Next(CSerializableData& record) = 0;
+  // Where the record the last successful Next read starts in the file.
+  virtual std::int64_t RecordStart() const = 0;
 
  protected:
   ~RecordSource() = default;
@@ -22,6 +26,9 @@ struct Operation {
   // Reads records from source until it stops; returns them as a 1 x N struct
   // array with the fields of the 1 x 1 struct (1 x 0 when none was read).
   OwnedArray (*readStructArray)(RecordSource& source);
+  // Reads records from source until it stops; returns their index: a 1 x 1
+  // struct of N x 1 columns, "Offset" (each record's start) first.
+  OwnedArray (*readIndex)(RecordSource& source);
 };
 
 // Null when opIndex names no record type.

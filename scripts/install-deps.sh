@@ -5,12 +5,12 @@ set -euo pipefail
 
 # gnuplot, its fonts and ghostscript let the examples draw PNG files without a display.
 # mingw-w64 and Wine build and run the C++ suite for 64- and 32-bit Windows;
-# g++-multilib builds it for 32-bit Linux.
+# g++-multilib builds it for 32-bit Linux; octave-parallel runs the parallel examples.
 packages=(g++ cmake make octave-dev libvigraimpex-dev googletest libgtest-dev
           libbenchmark-dev clang-format clang libclang-rt-14-dev
           gnuplot-nox fonts-freefont-otf ghostscript
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
-          g++-multilib)
+          g++-multilib octave-parallel)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -87,6 +87,29 @@ bool CFileBinaryInStream_Continue::BecomeSequential() {
   return false;
 }
 
+// A file read at offsets is not read at all: the next fetch starts further
+// on. A pipe's bytes are read and dropped a block at a time.
+bool CFileBinaryInStream_Continue::Skip(std::uint64_t byteCount) {
+  if (!ExpectBytes(byteCount)) return false;
+  const std::size_t held =
+      static_cast<std::size_t>(std::min<std::uint64_t>(byteCount, readAhead.Size()));
+  readAhead.Take(nullptr, held);
+  std::uint64_t left = byteCount - held;
+  if (access == Access::Sequential) {
+    char scratch[4096];
+    while (left > 0) {
+      const std::size_t chunk =
+          static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof scratch));
+      if (Fetch(scratch, chunk, chunk) < chunk) return Fail();
+      left -= chunk;
+    }
+  } else {
+    fetchOffset += static_cast<std::int64_t>(left);
+  }
+  position += static_cast<std::int64_t>(byteCount);
+  return true;
+}
+
 bool CFileBinaryInStream_Continue::ExpectBytes(std::uint64_t byteCount) {
   if (byteCount == kUnreadable) return Fail();
   const std::int64_t size = file_access::PlainFileSize(file);

@@ -29,6 +29,7 @@ class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
   bool ReadRaw(void* p, std::size_t byteCount) override;
   void SavePosition() override;
   bool ExpectBytes(std::uint64_t byteCount) override;
+  bool Skip(std::uint64_t byteCount) override;
 
   // For a call that is abandoned: the position is then never saved, so the
   // next call starts at the same record again.

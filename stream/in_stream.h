@@ -39,6 +39,10 @@ class CInStream {
   virtual bool ReadFloat(float& v) = 0;
   virtual bool ReadDouble(double& v) = 0;
 
+  // Moves past byteCount bytes without delivering them; fails as reading
+  // them would.
+  virtual bool Skip(std::uint64_t byteCount) = 0;
+
   virtual void SavePosition() = 0;
   virtual bool IsOk() = 0;
 

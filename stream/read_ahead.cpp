@@ -25,9 +25,11 @@ void ReadAhead::Take(char* p, std::size_t byteCount) {
   while (byteCount > 0) {
     Block& front = blocks[first];
     const std::size_t n = std::min(byteCount, front.end - front.begin);
-    std::memcpy(p, front.bytes.get() + front.begin, n);
+    if (p != nullptr) {
+      std::memcpy(p, front.bytes.get() + front.begin, n);
+      p += n;
+    }
     front.begin += n;
-    p += n;
     byteCount -= n;
     size -= n;
     if (front.begin == front.end) {

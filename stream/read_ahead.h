@@ -17,7 +17,8 @@ class ReadAhead {
   // Commit then says how many of them arrived.
   char* Reserve(std::size_t byteCount);
   void Commit(std::size_t arrived);
-  // Moves the first byteCount held bytes (at most Size()) into p.
+  // Moves the first byteCount held bytes (at most Size()) into p, or drops
+  // them when p is null.
   void Take(char* p, std::size_t byteCount);
 
  private:

@@ -1,0 +1,50 @@
+#include "mex/file_record_source.h"
+
+#include "stream/file_access.h"
+
+const char* StopText(Stop stop) {
+  switch (stop) {
+    case Stop::End:
+      return "end";
+    case Stop::Count:
+      return "count";
+    case Stop::Truncated:
+      return "truncated";
+    case Stop::Rejected:
+      return "rejected";
+    case Stop::Open:
+      break;
+  }
+  return "open";
+}
+
+FileRecordSource::FileRecordSource(std::FILE* file, std::int64_t offset_, double maxRecords_,
+                                   bool skim)
+    : offset(offset_),
+      maxRecords(maxRecords_),
+      fileSize(file_access::PlainFileSize(file)),
+      stream(file, &offset, &handlePosition),
+      skimming(stream),
+      reader(skim ? static_cast<CInStream&>(skimming) : stream) {}
+
+bool FileRecordSource::Next(CSerializableData& record) {
+  if (static_cast<double>(count) >= maxRecords) return Stopped(Stop::Count);
+  if (stream.Position() == fileSize) return Stopped(Stop::End);
+  recordStart = stream.Position();
+  if (record.Read(reader)) {
+    stream.SavePosition();
+    ++count;
+    return true;
+  }
+  errorText = stream.GetMessage();
+  if (stream.IsOk()) {
+    // Resuming goes on past the bytes the rejected record consumed, as
+    // "next" does.
+    stream.SavePosition();
+    return Stopped(Stop::Rejected);
+  }
+  // The failing record's start is where a caller resumes; an input of
+  // unknown length that gave no byte of it ended after the last record.
+  stream.DiscardPosition();
+  return Stopped(fileSize < 0 && stream.ArrivedUpTo() == recordStart ? Stop::End : Stop::Truncated);
+}

@@ -1,0 +1,49 @@
+// Reads the records of one file back to back for the whole-file entry points,
+// from a start offset until the file ends exactly after a record, maxRecords
+// were read, or a record fails; and says why it stopped.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "mex/operation_table.h"
+#include "stream/file_in_stream.h"
+#include "stream/skimming_in_stream.h"
+
+// Why reading stopped; StopText gives the name the entry points answer.
+enum class Stop { End, Count, Truncated, Rejected, Open };
+const char* StopText(Stop stop);
+
+class FileRecordSource final : public RecordSource {
+ public:
+  // skim: records are walked with their arrays skipped, not read (an index).
+  FileRecordSource(std::FILE* file, std::int64_t offset, double maxRecords, bool skim = false);
+
+  bool Next(CSerializableData& record) override;
+  std::int64_t RecordStart() const override { return recordStart; }
+
+  // Where reading goes on: after the last record, at the start of one the
+  // file ends inside, past the bytes a rejected one consumed.
+  std::int64_t Offset() const { return offset; }
+  const std::string& ErrorText() const { return errorText; }
+  Stop StopReason() const { return stop; }
+
+ private:
+  bool Stopped(Stop reason) {
+    stop = reason;
+    return false;
+  }
+
+  std::int64_t offset;
+  double maxRecords;
+  std::int64_t fileSize;            // -1: unknown for anything but a plain file
+  std::int64_t handlePosition = 0;  // a pipe stands at its start
+  CFileBinaryInStream_Continue stream;
+  SkimmingInStream skimming;
+  CInStream& reader;
+  std::int64_t recordStart = 0;
+  std::int64_t count = 0;
+  std::string errorText;
+  Stop stop = Stop::End;
+};

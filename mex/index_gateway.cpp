@@ -1,0 +1,23 @@
+// VarneskMatlabIndex: one pass over a file that answers, per record, where it
+// starts and what its headers say (time, counts, sizes), skipping the bulk
+// (samples, images) instead of decoding it: [index, errorText, endOffset,
+// stopReason], index a 1 x 1 struct of N x 1 columns. Its stopping rules and
+// replies are VarneskMatlabReadAll's; it keeps no state.
+#include "mex.h"
+#include "mex/file_request.h"
+#include "mex/whole_file_call.h"
+
+namespace {
+
+constexpr const char* kComponent = "VarneskMatlabIndex";
+
+OwnedArray ReadIndex(const Operation& operation, RecordSource& source) {
+  return operation.readIndex(source);
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  const FileRequest request = CheckFileRequest(kComponent, nrhs, prhs);
+  ServeWholeFile(kComponent, request, ReadIndex, true, nlhs, plhs);
+}
