@@ -45,7 +45,8 @@ function varnesk_build (outdir, varargin)
   is_entry = ~ cellfun (@isempty, regexp (shared, 'gateway\.cpp$', 'once'));
   entries = {'VarneskMatlab', fullfile(root, 'mex', 'gateway.cpp');
              'VarneskMatlabReadAll', fullfile(root, 'mex', 'read_all_gateway.cpp');
-             'VarneskMatlabIndex', fullfile(root, 'mex', 'index_gateway.cpp')};
+             'VarneskMatlabIndex', fullfile(root, 'mex', 'index_gateway.cpp');
+             'VarneskMatlabReadColumns', fullfile(root, 'mex', 'columns_gateway.cpp')};
   shared = shared(~ is_entry);
 
   for k = 1:size (entries, 1)

@@ -2,26 +2,24 @@
 // operation, the second the start offset and the third the record limit (255:
 // no limit); the rest is the file. The records must be a struct row, the
 // error text the reply convention's, endOffset within reach, nothing left
-// behind. The index of the same file, through the same whole-file call, must
-// agree: one row per record, the same stop, error text and end offset.
+// behind. The index and the columns of the same file, through the same
+// whole-file call, must agree: one row per record, the same stop, error text
+// and end offset.
 #include <cmath>
 
 #include "fuzz/fuzz_input.h"
-#include "mex/whole_file_call.h"
+#include "mex/whole_file_readers.h"
 
 namespace {
 
-OwnedArray ReadIndex(const Operation& operation, RecordSource& source) {
-  return operation.readIndex(source);
-}
-
-// The index's [index, errorText, endOffset, stopReason] for the arguments.
-std::vector<ArrayPtr> Index(const std::vector<mxArray*>& arguments) {
-  const FileRequest request =
-      CheckFileRequest("VarneskMatlabIndex", static_cast<int>(arguments.size()),
-                       const_cast<const mxArray**>(arguments.data()));
+// [result, errorText, endOffset, stopReason] of reader for the arguments.
+std::vector<ArrayPtr> Serve(WholeFileReader reader, bool skim, bool native,
+                            const std::vector<mxArray*>& arguments) {
+  FileRequest request = CheckFileRequest("VarneskMatlabIndex", static_cast<int>(arguments.size()),
+                                         const_cast<const mxArray**>(arguments.data()));
+  request.native = native;
   mxArray* outputs[4] = {nullptr, nullptr, nullptr, nullptr};
-  ServeWholeFile("VarneskMatlabIndex", request, ReadIndex, true, 4, outputs);
+  ServeWholeFile("VarneskMatlabIndex", request, reader, skim, 4, outputs);
   std::vector<ArrayPtr> owned;
   for (mxArray* output : outputs) owned.emplace_back(output);
   return owned;
@@ -53,14 +51,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arguments.emplace_back(mxCreateString(path.c_str()));
     arguments.emplace_back(DoubleScalar(start));
     arguments.emplace_back(DoubleScalar(limit));
-    const std::vector<ArrayPtr> index =
-        Index({arguments[0].get(), arguments[1].get(), arguments[2].get(), arguments[3].get()});
-    Check(host::Rows(host::Field(index[0].get(), "Offset")) == host::Columns(reply.record.get()),
-          "the index and the full read disagree on the records");
-    Check(host::Text(index[1].get()) == reply.ErrorText(), "the index's error text differs");
-    Check(host::RealValues(index[2].get())[0] == end, "the index's end offset differs");
-    Check(host::Text(index[3].get()) == host::Text(reply.fourth.get()),
-          "the index's stop reason differs");
+    const std::vector<mxArray*> passed = {arguments[0].get(), arguments[1].get(),
+                                          arguments[2].get(), arguments[3].get()};
+    const std::size_t records = host::Columns(reply.record.get());
+    // The index, and the columns in both classes, agree with the full read.
+    const std::vector<ArrayPtr> answers[] = {Serve(ReadIndex, true, false, passed),
+                                             Serve(ReadColumns, true, false, passed),
+                                             Serve(ReadColumns, true, true, passed)};
+    for (const std::vector<ArrayPtr>& answer : answers) {
+      const mxArray* first = host::Field(answer[0].get(), host::FieldNames(answer[0].get())[0]);
+      Check(host::Rows(first) == records, "a whole-file reader disagrees on the records");
+      Check(host::Text(answer[1].get()) == reply.ErrorText(), "the error texts differ");
+      Check(host::RealValues(answer[2].get())[0] == end, "the end offsets differ");
+      Check(host::Text(answer[3].get()) == host::Text(reply.fourth.get()),
+            "the stop reasons differ");
+    }
   }
   Check(host::LiveArrays() == arraysBefore, "an array was created and left behind");
   Check(host::LiveStringCopies() == 0, "a string copy was not freed");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "mex/image_transpose.h"
+
 namespace {
 
 OwnedArray MakeRealMatrix(std::size_t rows, std::size_t columns) {
@@ -16,31 +18,11 @@ OwnedArray MakeRow(const T* values, std::size_t count) {
   return row;
 }
 
-// MATLAB stores the H x W matrix column by column, the image is stored row by
-// row: a transpose. It runs over bands of 16 image rows, 256 columns at a time,
-// so each column's 16 doubles fill whole cache lines while the band's rows stay
-// in cache; walking a whole column per pixel column would miss on every read.
 template <typename Pixel>
 OwnedArray MakeImageMatrix(const vigra::BasicImage<Pixel>& image) {
-  const std::size_t width = static_cast<std::size_t>(image.width());
-  const std::size_t height = static_cast<std::size_t>(image.height());
-  OwnedArray matrix = MakeRealMatrix(height, width);
-  if (width == 0 || height == 0) return matrix;
-  double* out = mxGetPr(matrix.get());
-  const Pixel* pixels = image.data();
-  constexpr std::size_t kBandRows = 16;
-  constexpr std::size_t kBandColumns = 256;
-  for (std::size_t y0 = 0; y0 < height; y0 += kBandRows) {
-    const std::size_t y1 = std::min(y0 + kBandRows, height);
-    for (std::size_t x0 = 0; x0 < width; x0 += kBandColumns) {
-      const std::size_t x1 = std::min(x0 + kBandColumns, width);
-      for (std::size_t x = x0; x < x1; ++x) {
-        double* column = out + x * height;
-        const Pixel* source = pixels + x;
-        for (std::size_t y = y0; y < y1; ++y) column[y] = static_cast<double>(source[y * width]);
-      }
-    }
-  }
+  OwnedArray matrix = MakeRealMatrix(static_cast<std::size_t>(image.height()),
+                                     static_cast<std::size_t>(image.width()));
+  TransposeImage(image, mxGetPr(matrix.get()));
   return matrix;
 }
 

@@ -18,33 +18,57 @@ const char* StopText(Stop stop) {
   return "open";
 }
 
-FileRecordSource::FileRecordSource(std::FILE* file, std::int64_t offset_, double maxRecords_,
+FileRecordSource::FileRecordSource(std::FILE* file_, std::int64_t offset_, double maxRecords_,
                                    bool skim)
-    : offset(offset_),
+    : file(file_),
+      startOffset(offset_),
       maxRecords(maxRecords_),
-      fileSize(file_access::PlainFileSize(file)),
-      stream(file, &offset, &handlePosition),
-      skimming(stream),
-      reader(skim ? static_cast<CInStream&>(skimming) : stream) {}
+      fileSize(file_access::PlainFileSize(file_)) {
+  Start(skim, maxRecords_);
+}
+
+void FileRecordSource::Start(bool skim, double maxRecords_) {
+  // The earlier stream saves where it stopped as it goes: it goes first.
+  skimming.reset();
+  stream.reset();
+  maxRecords = maxRecords_;
+  offset = startOffset;
+  recordStart = startOffset;
+  count = 0;
+  stream.emplace(file, &offset, &handlePosition);
+  skimming.emplace(*stream);
+  reader = skim ? static_cast<CInStream*>(&*skimming) : &*stream;
+  if (firstPass) answer = End{offset, "", Stop::End};
+}
+
+void FileRecordSource::ReadAgain(bool skim, double maxRecords_) {
+  firstPass = false;
+  Start(skim, maxRecords_);
+}
+
+bool FileRecordSource::Stopped(Stop reason) {
+  if (firstPass) answer = End{offset, stream->GetMessage(), reason};
+  return false;
+}
 
 bool FileRecordSource::Next(CSerializableData& record) {
   if (static_cast<double>(count) >= maxRecords) return Stopped(Stop::Count);
-  if (stream.Position() == fileSize) return Stopped(Stop::End);
-  recordStart = stream.Position();
-  if (record.Read(reader)) {
-    stream.SavePosition();
+  if (stream->Position() == fileSize) return Stopped(Stop::End);
+  recordStart = stream->Position();
+  if (record.Read(*reader)) {
+    stream->SavePosition();
     ++count;
     return true;
   }
-  errorText = stream.GetMessage();
-  if (stream.IsOk()) {
+  if (stream->IsOk()) {
     // Resuming goes on past the bytes the rejected record consumed, as
     // "next" does.
-    stream.SavePosition();
+    stream->SavePosition();
     return Stopped(Stop::Rejected);
   }
   // The failing record's start is where a caller resumes; an input of
   // unknown length that gave no byte of it ended after the last record.
-  stream.DiscardPosition();
-  return Stopped(fileSize < 0 && stream.ArrivedUpTo() == recordStart ? Stop::End : Stop::Truncated);
+  stream->DiscardPosition();
+  return Stopped(fileSize < 0 && stream->ArrivedUpTo() == recordStart ? Stop::End
+                                                                      : Stop::Truncated);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "mex/operation_table.h"
@@ -22,28 +23,36 @@ class FileRecordSource final : public RecordSource {
 
   bool Next(CSerializableData& record) override;
   std::int64_t RecordStart() const override { return recordStart; }
+  void ReadAgain(bool skim, double maxRecords) override;
 
-  // Where reading goes on: after the last record, at the start of one the
-  // file ends inside, past the bytes a rejected one consumed.
-  std::int64_t Offset() const { return offset; }
-  const std::string& ErrorText() const { return errorText; }
-  Stop StopReason() const { return stop; }
+  // How the first pass ended. Offset: where reading goes on, after the last
+  // record, at the start of one the file ends inside, past the bytes a
+  // rejected one consumed.
+  std::int64_t Offset() const { return answer.offset; }
+  const std::string& ErrorText() const { return answer.errorText; }
+  Stop StopReason() const { return answer.stop; }
 
  private:
-  bool Stopped(Stop reason) {
-    stop = reason;
-    return false;
-  }
+  struct End {
+    std::int64_t offset = 0;
+    std::string errorText;
+    Stop stop = Stop::End;
+  };
 
-  std::int64_t offset;
+  void Start(bool skim, double maxRecords);
+  bool Stopped(Stop reason);
+
+  std::FILE* file;
+  std::int64_t startOffset;
   double maxRecords;
-  std::int64_t fileSize;            // -1: unknown for anything but a plain file
+  std::int64_t fileSize;  // -1: unknown for anything but a plain file
+  std::int64_t offset = 0;
   std::int64_t handlePosition = 0;  // a pipe stands at its start
-  CFileBinaryInStream_Continue stream;
-  SkimmingInStream skimming;
-  CInStream& reader;
+  std::optional<CFileBinaryInStream_Continue> stream;
+  std::optional<SkimmingInStream> skimming;
+  CInStream* reader = nullptr;
   std::int64_t recordStart = 0;
   std::int64_t count = 0;
-  std::string errorText;
-  Stop stop = Stop::End;
+  bool firstPass = true;
+  End answer;
 };

@@ -10,7 +10,8 @@ struct FileRequest {
   const Operation* operation;
   const mxArray* path;
   double startOffset;
-  double maxRecords;  // HUGE_VAL when not given
+  double maxRecords;    // HUGE_VAL when not given
+  bool native = false;  // values in the file's own classes, where an entry point offers it
 };
 
 // Checks prhs and raises the argument errors as "<component>:<mnemonic>".

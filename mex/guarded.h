@@ -8,9 +8,15 @@
 #pragma once
 
 #include <new>
+#include <stdexcept>
 #include <vigra/error.hxx>
 
 #include "mex/pending_error.h"
+
+// A failure of the module's own that ends the call with an error.
+struct ModuleError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // True when work threw; the pending error then says what happened.
 template <typename Work>
@@ -21,6 +27,8 @@ bool ThrewWhileReading(const char* component, Work&& work) {
   } catch (const std::bad_alloc&) {
     pending_error::Set(component, errors::kOutOfMemory);
   } catch (const vigra::ContractViolation& error) {
+    pending_error::Set(component, errors::kReadFailed, error.what());
+  } catch (const ModuleError& error) {
     pending_error::Set(component, errors::kReadFailed, error.what());
   }
   return true;

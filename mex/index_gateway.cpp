@@ -5,16 +5,10 @@
 // replies are VarneskMatlabReadAll's; it keeps no state.
 #include "mex.h"
 #include "mex/file_request.h"
-#include "mex/whole_file_call.h"
+#include "mex/whole_file_readers.h"
 
 namespace {
-
 constexpr const char* kComponent = "VarneskMatlabIndex";
-
-OwnedArray ReadIndex(const Operation& operation, RecordSource& source) {
-  return operation.readIndex(source);
-}
-
 }  // namespace
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {

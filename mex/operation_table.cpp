@@ -4,7 +4,9 @@
 #include <deque>
 #include <vector>
 
+#include "mex/column_set.h"
 #include "mex/records/analysis_result_mx.h"
+#include "mex/records/columns_mx.h"
 #include "mex/records/data_line_mx.h"
 #include "mex/records/dataset_real_mx.h"
 #include "mex/records/identified_object_mx.h"
@@ -15,7 +17,8 @@ namespace {
 // The record lives only for the read and the build; it is destroyed before
 // the caller deletes the stream.
 template <typename Record, FieldNameTable (*Fields)(), void (*Fill)(const Record&, FieldSink&),
-          FieldNameTable (*IndexFields)(), void (*IndexValues)(const Record&, double*)>
+          FieldNameTable (*IndexFields)(), void (*IndexValues)(const Record&, double*),
+          void (*FillColumns)(const Record&, ColumnSet&, std::size_t)>
 struct RecordOperation {
   static bool ReadStruct(CInStream& stream, OwnedArray& record) {
     Record decoded;
@@ -61,28 +64,53 @@ struct RecordOperation {
     }
     return index;
   }
-  static constexpr Operation kOperation = {ReadStruct, ReadStructArray, ReadIndex};
+  static std::size_t CountRecords(RecordSource& source) {
+    std::size_t count = 0;
+    for (;; ++count) {
+      Record record;
+      if (!source.Next(record)) return count;
+    }
+  }
+  // With no rows, a record of defaults gives every field its kind.
+  static OwnedArray ReadColumns(RecordSource& source, std::size_t rows, bool native,
+                                std::size_t& read) {
+    ColumnSet columns(Fields(), rows, native);
+    if (rows == 0) FillColumns(Record(), columns, 0);
+    for (read = 0; read < rows; ++read) {
+      Record record;
+      if (!source.Next(record)) break;
+      FillColumns(record, columns, read);
+    }
+    return columns.Finish();
+  }
+  static constexpr Operation kOperation = {ReadStruct, ReadStructArray, ReadIndex, CountRecords,
+                                           ReadColumns};
 };
 
 using IdentifiedObject = CIdentifiedObject<CResampledDatasetLine>;
 
 const std::array<Operation, 7> kOperations = {
     RecordOperation<CDatasetReal, DatasetRealFields, FillDatasetRealFields, DatasetRealIndexFields,
-                    DatasetRealIndexValues>::kOperation,
+                    DatasetRealIndexValues, DatasetRealColumns>::kOperation,
     RecordOperation<CFatAndColorAnalysisResult, FatAndColorAnalysisFields,
-                    FillFatAndColorAnalysisFields, FatAndColorIndexFields,
-                    FatAndColorIndexValues>::kOperation,
+                    FillFatAndColorAnalysisFields, FatAndColorIndexFields, FatAndColorIndexValues,
+                    FatAndColorAnalysisColumns>::kOperation,
     RecordOperation<CScanChannelLine, ScanChannelLineFields, FillScanChannelLineFields,
-                    DataLineIndexFields, DataLineIndexValues<CScanChannelLine>>::kOperation,
+                    DataLineIndexFields, DataLineIndexValues<CScanChannelLine>,
+                    ScanChannelLineColumns>::kOperation,
     RecordOperation<IdentifiedObject, IdentifiedObjectFields, FillIdentifiedObjectFields,
-                    IdentifiedObjectIndexFields, IdentifiedObjectIndexValues>::kOperation,
+                    IdentifiedObjectIndexFields, IdentifiedObjectIndexValues,
+                    IdentifiedObjectColumns>::kOperation,
     RecordOperation<CResampledDatasetLine, ResampledDatasetLineFields,
                     FillResampledDatasetLineFields, DataLineIndexFields,
-                    DataLineIndexValues<CResampledDatasetLine>>::kOperation,
+                    DataLineIndexValues<CResampledDatasetLine>,
+                    ResampledDatasetLineColumns>::kOperation,
     RecordOperation<CColorAnalysisResult, ColorAnalysisFields, FillColorAnalysisFields,
-                    AnalysisIndexFields, AnalysisIndexValues<CColorAnalysisResult>>::kOperation,
+                    AnalysisIndexFields, AnalysisIndexValues<CColorAnalysisResult>,
+                    ColorAnalysisColumns>::kOperation,
     RecordOperation<CFatAnalysisResult, FatAnalysisFields, FillFatAnalysisFields,
-                    AnalysisIndexFields, AnalysisIndexValues<CFatAnalysisResult>>::kOperation,
+                    AnalysisIndexFields, AnalysisIndexValues<CFatAnalysisResult>,
+                    FatAnalysisColumns>::kOperation,
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // index to "construct the record, read it, build its MATLAB form".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mex/builders.h"
@@ -15,6 +16,9 @@ class RecordSource {
   virtual bool Next(CSerializableData& record) = 0;
   // Where the record the last successful Next read starts in the file.
   virtual std::int64_t RecordStart() const = 0;
+  // Reads from the first record again, at most maxRecords, skimming (arrays
+  // skipped) or not; the stop of the first pass stays the source's answer.
+  virtual void ReadAgain(bool skim, double maxRecords) = 0;
 
  protected:
   ~RecordSource() = default;
@@ -29,6 +33,11 @@ struct Operation {
   // Reads records from source until it stops; returns their index: a 1 x 1
   // struct of N x 1 columns, "Offset" (each record's start) first.
   OwnedArray (*readIndex)(RecordSource& source);
+  // Reads records from source until it stops; how many there were.
+  std::size_t (*countRecords)(RecordSource& source);
+  // Reads rows records from source into a 1 x 1 struct of columns (native:
+  // in the file's own classes); read says how many there were.
+  OwnedArray (*readColumns)(RecordSource& source, std::size_t rows, bool native, std::size_t& read);
 };
 
 // Null when opIndex names no record type.

@@ -5,16 +5,10 @@
 // slots.
 #include "mex.h"
 #include "mex/file_request.h"
-#include "mex/whole_file_call.h"
+#include "mex/whole_file_readers.h"
 
 namespace {
-
 constexpr const char* kComponent = "VarneskMatlabReadAll";
-
-OwnedArray ReadStructArray(const Operation& operation, RecordSource& source) {
-  return operation.readStructArray(source);
-}
-
 }  // namespace
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {

@@ -25,6 +25,7 @@ class NoRecords final : public RecordSource {
  public:
   bool Next(CSerializableData&) override { return false; }
   std::int64_t RecordStart() const override { return 0; }
+  void ReadAgain(bool, double) override {}
 };
 
 // Every output is made inside the guarded work and handed over at the end.
@@ -47,14 +48,14 @@ Outcome Serve(const char* component, const FileRequest& request, WholeFileReader
   outcome.raise = ThrewWhileReading(component, [&] {
     if (!file) {
       NoRecords none;
-      outcome.outputs[OUT_RESULT] = read(*request.operation, none);
+      outcome.outputs[OUT_RESULT] = read(request, none);
       MakeReplyOutputs(outcome, std::string("Unable to open ") + path.get(), request.startOffset,
                        Stop::Open);
       return;
     }
     FileRecordSource source(file.get(), static_cast<std::int64_t>(request.startOffset),
                             request.maxRecords, skim);
-    outcome.outputs[OUT_RESULT] = read(*request.operation, source);
+    outcome.outputs[OUT_RESULT] = read(request, source);
     MakeReplyOutputs(outcome, source.ErrorText(), static_cast<double>(source.Offset()),
                      source.StopReason());
   });

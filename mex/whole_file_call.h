@@ -8,7 +8,7 @@
 #include "mex/owned_array.h"
 
 // Builds the call's first output from the records of source.
-using WholeFileReader = OwnedArray (*)(const Operation& operation, RecordSource& source);
+using WholeFileReader = OwnedArray (*)(const FileRequest& request, RecordSource& source);
 
 // skim: the records' arrays are skipped, not read. Raises, after releasing
 // what the call made, only for the module's own exceptions.

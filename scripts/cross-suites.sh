@@ -14,6 +14,19 @@ vigra_only_include() {
   echo "$(pwd)/$dir"
 }
 
+# Runs one suite; suite_status is its exit code. A run that ended before the
+# test program said anything (the emulator itself failed) is run once more.
+run_suite() {
+  local runner=$1 program=$2 log=$3
+  suite_status=0
+  $runner "$program" --gtest_brief=1 > "$log" 2>&1 || suite_status=$?
+  if [ "$suite_status" -ne 0 ] && ! grep -q '^\[==========\]' "$log"; then
+    echo "(the suite did not start: $(head -c 200 "$log" | tr '\n' ' '); running it again)"
+    suite_status=0
+    $runner "$program" --gtest_brief=1 > "$log" 2>&1 || suite_status=$?
+  fi
+}
+
 # build_and_run_suites LABEL BUILD_DIR RUNNER [CMAKE ARGUMENTS...]
 # RUNNER runs a test program ("wine", or "" to run it directly). Returns
 # non-zero when any suite failed.
@@ -32,7 +45,8 @@ build_and_run_suites() {
     program=$build_dir/tests/$suite
     [ -f "$program.exe" ] && program=$program.exe
     start=$(date +%s%N)
-    if $runner "$program" --gtest_brief=1 > "$build_dir/$suite.log" 2>&1; then
+    run_suite "$runner" "$program" "$build_dir/$suite.log"
+    if [ "$suite_status" -eq 0 ]; then
       result=passed
     else
       result=FAILED

@@ -15,6 +15,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init > /dev/null 2>&1 || true
   wineserver -w || true
 fi
+# One Wine server for every suite: a server that exits between two programs
+# can drop the next one's connection.
+wineserver -p
+trap 'wineserver -k 2> /dev/null || true' EXIT
 
 status=0
 for arch in $arches; do

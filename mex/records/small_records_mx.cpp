@@ -8,6 +8,9 @@ const char* kSignalRangesFields[] = {"BaseLevelStart", "BaseLevelEnd", "PulseCen
                                      "SignalStart",    "SignalEnd",    "Period"};
 }  // namespace
 
+FieldNameTable SignalBoundariesFields() { return MakeFieldNameTable(kSignalBoundariesFields); }
+FieldNameTable SignalRangesFields() { return MakeFieldNameTable(kSignalRangesFields); }
+
 OwnedArray MakeSignalBoundariesStruct(const CSignalBoundaries& boundaries) {
   OwnedArray result = MakeStructArray(MakeFieldNameTable(kSignalBoundariesFields));
   SetField(result.get(), 0, MakeDoubleScalar(boundaries.start.value));

@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,10 @@ struct mxArray_tag {
   std::size_t rows = 0;
   std::size_t columns = 0;
   bool complex = false;
-  std::vector<double> real;
+  std::vector<double> real;          // double arrays
+  std::vector<unsigned char> typed;  // other numeric classes, elementSize bytes each
+  std::size_t elementSize = 0;
+  std::vector<std::size_t> dims;  // when more than two
   std::vector<double> imaginary;
   std::string chars;  // column order, one byte per character
   std::vector<std::string> fieldNames;
@@ -130,6 +134,46 @@ mxArray* mxCreateDoubleScalar(double value) {
   return array;
 }
 
+mxArray* mxCreateUninitNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId,
+                                    mxComplexity complexity) {
+  if (complexity != mxREAL) throw std::logic_error("the test host makes real typed arrays only");
+  std::size_t columns = 1;  // MATLAB's N: the product of every dimension after the first
+  for (mwSize k = 1; k < ndim; ++k) columns *= dims[k];
+  const std::size_t rows = ndim == 0 ? 0 : dims[0];
+  const std::size_t count = rows * columns;
+  static const std::pair<host::ClassId, std::size_t> kinds[] = {
+      {host::ClassId::Double, 0}, {host::ClassId::Double, 8}, {host::ClassId::Single, 4},
+      {host::ClassId::Int16, 2},  {host::ClassId::Int64, 8},  {host::ClassId::UInt8, 1}};
+  const auto kind = kinds[classId];
+  if (classId == mxUNKNOWN_CLASS) throw std::logic_error("no class given");
+  mxArray* array = NewArray(kind.first, rows, ndim == 0 ? 0 : columns);
+  if (ndim > 2) array->dims.assign(dims, dims + ndim);
+  if (kind.first == host::ClassId::Double) {
+    array->real.assign(count, 0.0);
+  } else {
+    array->elementSize = kind.second;
+    array->typed.assign(count * kind.second, 0);
+  }
+  return array;
+}
+
+void* mxGetData(const mxArray* array) {
+  auto* a = const_cast<mxArray*>(Checked(array));
+  if (a->classId == host::ClassId::Double) return a->real.empty() ? nullptr : a->real.data();
+  return a->typed.empty() ? nullptr : a->typed.data();
+}
+
+mwSize mxGetNumberOfDimensions(const mxArray* array) {
+  const mxArray* a = Checked(array);
+  return a->dims.empty() ? 2 : a->dims.size();
+}
+
+const mwSize* mxGetDimensions(const mxArray* array) {
+  auto* a = const_cast<mxArray*>(Checked(array));
+  if (a->dims.empty()) a->dims = {a->rows, a->columns};
+  return a->dims.data();
+}
+
 mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** fieldNames) {
   if (m != 1) throw std::logic_error("the test host holds struct rows only");
   mxArray* array = NewArray(host::ClassId::Struct, m, n);
@@ -209,11 +253,48 @@ int mexAtExit(void (*function)(void)) {
 
 namespace host {
 
+namespace {
+template <typename T>
+T Load(const unsigned char* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+}  // namespace
+
 ClassId ClassOf(const mxArray* array) { return Checked(array)->classId; }
 bool IsComplex(const mxArray* array) { return Checked(array)->complex; }
 std::size_t Rows(const mxArray* array) { return Checked(array)->rows; }
 std::size_t Columns(const mxArray* array) { return Checked(array)->columns; }
-std::vector<double> RealValues(const mxArray* array) { return Checked(array)->real; }
+std::vector<double> RealValues(const mxArray* array) {
+  const mxArray* a = Checked(array);
+  if (a->elementSize == 0) return a->real;
+  std::vector<double> values(a->typed.size() / a->elementSize);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const unsigned char* at = a->typed.data() + k * a->elementSize;
+    switch (a->classId) {
+      case ClassId::Single:
+        values[k] = Load<float>(at);
+        break;
+      case ClassId::Int16:
+        values[k] = Load<std::int16_t>(at);
+        break;
+      case ClassId::Int64:
+        values[k] = static_cast<double>(Load<std::int64_t>(at));
+        break;
+      default:
+        values[k] = *at;
+        break;
+    }
+  }
+  return values;
+}
+
+std::vector<std::size_t> Dimensions(const mxArray* array) {
+  const mxArray* a = Checked(array);
+  if (!a->dims.empty()) return a->dims;
+  return {a->rows, a->columns};
+}
 
 std::string Text(const mxArray* array) {
   if (ClassOf(array) != ClassId::Char) throw std::logic_error("not a character array");
@@ -246,8 +327,8 @@ bool Equal(const mxArray* a, const mxArray* b) {
   Checked(b);
   if (a->classId != b->classId || a->rows != b->rows || a->columns != b->columns ||
       a->complex != b->complex || a->real != b->real || a->imaginary != b->imaginary ||
-      a->chars != b->chars || a->fieldNames != b->fieldNames ||
-      a->children.size() != b->children.size())
+      a->typed != b->typed || Dimensions(a) != Dimensions(b) || a->chars != b->chars ||
+      a->fieldNames != b->fieldNames || a->children.size() != b->children.size())
     return false;
   for (std::size_t k = 0; k < a->children.size(); ++k)
     if (!Equal(a->children[k], b->children[k])) return false;

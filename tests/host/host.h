@@ -12,7 +12,7 @@
 
 namespace host {
 
-enum class ClassId { Double, Char, Struct, Cell, Int32, Logical };
+enum class ClassId { Double, Char, Struct, Cell, Int32, Logical, Single, Int16, Int64, UInt8 };
 
 // mexErrMsgIdAndTxt unwinds as this exception, as a real host's error does.
 struct MexError : std::runtime_error {
@@ -36,7 +36,8 @@ ClassId ClassOf(const mxArray* array);
 bool IsComplex(const mxArray* array);
 std::size_t Rows(const mxArray* array);
 std::size_t Columns(const mxArray* array);
-std::vector<double> RealValues(const mxArray* array);  // column order
+std::vector<double> RealValues(const mxArray* array);  // column order, of any numeric class
+std::vector<std::size_t> Dimensions(const mxArray* array);
 std::string Text(const mxArray* array);
 std::vector<std::string> FieldNames(const mxArray* structArray);
 // Null when the field is empty.

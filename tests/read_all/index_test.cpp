@@ -5,19 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "host.h"
-#include "mex/whole_file_call.h"
+#include "mex/whole_file_readers.h"
 #include "support/mex_call.h"
 #include "support/sample_records.h"
 #include "support/temp_file.h"
 
 namespace {
-
-OwnedArray ReadIndex(const Operation& operation, RecordSource& source) {
-  return operation.readIndex(source);
-}
-OwnedArray ReadStructArray(const Operation& operation, RecordSource& source) {
-  return operation.readStructArray(source);
-}
 
 struct Answer {
   ArrayPtr result, errorText, endOffset, stopReason;

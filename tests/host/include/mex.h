@@ -9,6 +9,14 @@ typedef std::size_t mwSize;
 typedef std::size_t mwIndex;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
+typedef enum {
+  mxUNKNOWN_CLASS,
+  mxDOUBLE_CLASS,
+  mxSINGLE_CLASS,
+  mxINT16_CLASS,
+  mxINT64_CLASS,
+  mxUINT8_CLASS
+} mxClassID;
 
 // One byte per character, as in Octave.
 typedef char mxChar;
@@ -31,6 +39,13 @@ void mxFree(void* memory);
 mxArray* mxCreateString(const char* text);
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
 mxArray* mxCreateDoubleScalar(double value);
+// Numeric arrays of any of the classes above, of ndim dimensions; their
+// values are not cleared (mxGetData gives the storage).
+mxArray* mxCreateUninitNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId,
+                                    mxComplexity complexity);
+void* mxGetData(const mxArray* array);
+mwSize mxGetNumberOfDimensions(const mxArray* array);
+const mwSize* mxGetDimensions(const mxArray* array);
 mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** fieldNames);
 void mxSetFieldByNumber(mxArray* array, mwIndex index, int field, mxArray* value);
 mxArray* mxCreateCellMatrix(mwSize m, mwSize n);

@@ -1,0 +1,63 @@
+% VarneskMatlabReadColumns  Read every record of one type as a struct of columns.
+%
+%   [columns, errorText, endOffset, stopReason] = VarneskMatlabReadColumns(opIndex, path)
+%   [...] = VarneskMatlabReadColumns(opIndex, path, startOffset)
+%   [...] = VarneskMatlabReadColumns(opIndex, path, startOffset, maxRecords)
+%   [...] = VarneskMatlabReadColumns(..., 'Class', 'native')
+%
+%   Reads what VarneskMatlabReadAll reads, with the same arguments, stopping
+%   rules, errorText, endOffset (resume with it) and stopReason, but returns
+%   one 1 x 1 struct whose fields are columns with one row per record, instead
+%   of a struct per record. Nothing is made per record for scalars or stacked
+%   arrays, so big files cost little more memory than the columns themselves.
+%   The file is read twice (a quick pass counts the records), so it must be a
+%   file, not a pipe.
+%
+%   The shapes, for N records:
+%   - a per-record scalar: an N x 1 column (Time, Temperature, FatValue, ...);
+%   - a text: an N x 1 cell of character rows (Information, SerialNumber);
+%   - a per-record row of samples (e of operation 0): an N x K matrix when
+%     every record has K samples, else an N x 1 cell of the 1 x K rows;
+%   - an image (ColorResult, FatResult, Threshold): an H x W x N array when
+%     every record's image is H x W, else an N x 1 cell of the H x W images;
+%   - a nested struct (SignalBoundaries, SignalRanges, ColorAnalysis,
+%     FatAnalysis): a struct of such columns;
+%   - the datasets of a line (e of operations 2 and 4): an N x 1 cell, cell k
+%     an M x K matrix of line k's M datasets when all have K values, else an
+%     M x 1 cell of their rows;
+%   - the lines of an identified object (data of operation 3): an N x 1
+%     cell, cell k the struct of columns of object k's lines, as operation 4.
+%   opIndex  fields
+%   0        Temperature, Time, e
+%   1        Time, ColorAnalysis (Time, ColorValue, ColorResult),
+%            FatAnalysis (Time, FatValue, FatResult)
+%   2        Time, Temperature, SignalBoundaries (Start, Stop), Information,
+%            SerialNumber, SignalRanges (BaseLevelStart, BaseLevelEnd,
+%            PulseCenter, SignalStart, SignalEnd, Period), e
+%   3        data, Threshold
+%   4        Time, Temperature, SignalBoundaries, Information, SerialNumber, e
+%   5        Time, ColorValue, ColorResult
+%   6        Time, FatValue, FatResult
+%
+%   'Class', 'double' (the default) gives doubles, as VarneskMatlabReadAll.
+%   'Class', 'native' keeps the file's own classes: samples int16, the
+%   values of resampled lines, images and signal boundaries single,
+%   thresholds uint8, times int64; computed values (temperatures) and
+%   values the file holds as doubles stay double.
+%
+%   In MATLAB, a struct of N-row columns is what struct2table takes:
+%     columns = VarneskMatlabReadColumns(0, 'datasets.bin');
+%     t = struct2table(rmfield(columns, 'e'));   % one row per dataset
+%   Octave has no table; use the columns as they are.
+%
+%   Raised errors are VarneskMatlabReadAll's, with identifiers
+%   VarneskMatlabReadColumns:argumentCount, :notDouble, :notScalar, :badPath,
+%   :badOffset, :badMaxRecords, :unknownOperation, :outOfMemory, :readFailed,
+%   and for the options :unknownOption and :badOptionValue, whose texts name
+%   the option.
+%
+%   Example:
+%     columns = VarneskMatlabReadColumns(0, 'datasets.bin', 'Class', 'native');
+%     plot(columns.Time, mean(double(columns.e), 2));
+%
+%   See also VarneskMatlabReadAll, VarneskMatlabIndex.

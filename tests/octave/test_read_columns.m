@@ -1,0 +1,111 @@
+% VarneskMatlabReadColumns in Octave: the columns of every operation equal
+% what VarneskMatlabReadAll returns, arranged as documented, wherever and
+% however reading stops; native classes hold the file's exact values; the
+% option errors name the option.
+
+%!function check_against_read_all (op, path, varargin)
+%!  [records, e1, o1, s1] = VarneskMatlabReadAll (op, path, varargin{:});
+%!  [columns, e2, o2, s2] = VarneskMatlabReadColumns (op, path, varargin{:});
+%!  assert ({e2, o2, s2}, {e1, o1, s1});
+%!  assert (fieldnames (columns), fieldnames (records));
+%!  if (numel (records) > 0)
+%!    assert (columns, columns_from_records (records));
+%!  endif
+%!endfunction
+
+%!test
+%! % Every operation: a clean end, maxRecords, a resumed read, a record
+%! % cut short, a rejected record in the middle, nothing at all.
+%! for op = 0:6
+%!   one = sample_record (op, 1);
+%!   three = [one, sample_record(op, 2), sample_record(op, 3)];
+%!   path = write_file (sprintf ("three%d.bin", op), three);
+%!   check_against_read_all (op, path);
+%!   check_against_read_all (op, path, 0, 2);
+%!   check_against_read_all (op, path, numel (one));
+%!   check_against_read_all (op, write_file ("cut.bin", three(1:end - 1)));
+%!   bad = one;
+%!   bad(1) = bitxor (bad(1), uint8 (0x5A));
+%!   check_against_read_all (op, write_file ("bad.bin", [one, bad, one]));
+%!   [columns, e, o, s] = VarneskMatlabReadColumns (op, write_file ("empty.bin", uint8 ([])));
+%!   assert ({e, o, s}, {"", 0, "end"});
+%!   assert (fieldnames (columns), fieldnames (VarneskMatlabReadAll (op, path)));
+%!   [columns, e, o, s] = VarneskMatlabReadColumns (op, fullfile (pwd (), "missing.bin"));
+%!   assert (s, "open");
+%! endfor
+
+%!test
+%! % Sizes that differ between records give cells of the records' arrays.
+%! datasets = [dataset_v2([1 2 3], 2500, 1), dataset_v2([4 5], 2600, 2), dataset_v2([6 7 8], 2700, 3)];
+%! path = write_file ("sizes.bin", datasets);
+%! check_against_read_all (0, path);
+%! columns = VarneskMatlabReadColumns (0, path);
+%! assert (columns.e, {[1 2 3]; [4 5]; [6 7 8]});
+%! fat = [result_bytes(0xFFFF0001, 1, 0.5, [1 2; 3 4]), result_bytes(0xFFFF0001, 2, 0.5, [1 2 3])];
+%! path = write_file ("images.bin", fat);
+%! check_against_read_all (6, path);
+%! columns = VarneskMatlabReadColumns (6, path);
+%! assert (columns.FatResult, {[1 2; 3 4]; [1 2 3]});
+%! % Equal sizes stack: H x W x N.
+%! path = write_file ("same.bin", [result_bytes(0xFFFF0001, 1, 0.5, [1 2 3; 4 5 6]), ...
+%!                                 result_bytes(0xFFFF0001, 2, 0.5, [7 8 9; 1 2 3])]);
+%! columns = VarneskMatlabReadColumns (6, path);
+%! assert (size (columns.FatResult), [2 3 2]);
+%! assert (columns.FatResult(:, :, 2), [7 8 9; 1 2 3]);
+%! % A line whose datasets differ in length holds an M x 1 cell of rows.
+%! path = write_file ("line.bin", [line_v4(1, 20, "a", "b", {[1 2], [3 4 5]}, 1:6), ...
+%!                                 line_v4(2, 20, "c", "d", {[1 2], [3 4]}, 1:6)]);
+%! check_against_read_all (2, path);
+%! columns = VarneskMatlabReadColumns (2, path);
+%! assert (columns.e, {{[1 2]; [3 4 5]}; [1 2; 3 4]});
+
+%!test
+%! % Native classes hold the file's exact values.
+%! time = int64 (2)^62 + 1;
+%! path = write_file ("native.bin", [dataset_v2([-32768 5 32767], 2150, time), ...
+%!                                   dataset_v2([1 2 3], 2150, time + 1)]);
+%! columns = VarneskMatlabReadColumns (0, path, "Class", "native");
+%! assert (class (columns.e), "int16");
+%! assert (columns.e, int16 ([-32768 5 32767; 1 2 3]));
+%! assert (class (columns.Time), "int64");
+%! assert (columns.Time, [time; time + 1]);
+%! assert (class (columns.Temperature), "double");
+%! assert (columns.Temperature, [21.5; 21.5]);
+%! path = write_file ("fat.bin", result_bytes (0xFFFF0001, 7, 0.25, [0.1 0.2; 0.3 0.4]));
+%! columns = VarneskMatlabReadColumns (6, path, "class", "NATIVE");
+%! assert (class (columns.FatResult), "single");
+%! assert (columns.FatResult, single ([0.1 0.2; 0.3 0.4]));
+%! path = write_file ("object.bin", sample_record (3, 4));
+%! columns = VarneskMatlabReadColumns (3, path, "Class", "native");
+%! assert (class (columns.Threshold), "uint8");
+%! assert (columns.Threshold, uint8 (VarneskMatlabReadAll (3, path).Threshold));
+%! assert (class (columns.data{1}.SignalBoundaries.Start), "single");
+%! doubles = VarneskMatlabReadColumns (3, path, "Class", "double");
+%! assert (class (doubles.Threshold), "double");
+
+%!test
+%! path = write_file ("any.bin", sample_record (0, 1));
+%! cases = {{"Klass", "native"}, "VarneskMatlabReadColumns:unknownOption", "'Klass'";
+%!          {"Class", "int8"}, "VarneskMatlabReadColumns:badOptionValue", "'Class'";
+%!          {"Class"}, "VarneskMatlabReadColumns:badOptionValue", "'Class'";
+%!          {"Class", 3}, "VarneskMatlabReadColumns:badOptionValue", "'Class'"};
+%! for k = 1:rows (cases)
+%!   try
+%!     VarneskMatlabReadColumns (0, path, 0, Inf, cases{k, 1}{:});
+%!     error ("no error raised");
+%!   catch err
+%!     assert (err.identifier, cases{k, 2});
+%!     assert (! isempty (strfind (err.message, cases{k, 3})), err.message);
+%!   end_try_catch
+%! endfor
+%! % Options may follow the path directly.
+%! columns = VarneskMatlabReadColumns (0, path, "Class", "native");
+%! assert (class (columns.e), "int16");
+
+%!error <VarneskMatlabReadColumns: startOffset must be> VarneskMatlabReadColumns (0, "x", -1)
+%!error <Unknown operation 8> VarneskMatlabReadColumns (8, "x")
+
+%!test
+%! text = evalc ("help VarneskMatlabReadColumns");
+%! assert (! isempty (strfind (text, "H x W x N")));
+%! assert (! isempty (strfind (text, "struct2table")));
