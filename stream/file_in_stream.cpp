@@ -110,13 +110,17 @@ bool CFileBinaryInStream_Continue::Skip(std::uint64_t byteCount) {
   return true;
 }
 
+// The size is asked of the file once, and again only when the answer would
+// be no: a file that grows while it is read is judged by its new size.
 bool CFileBinaryInStream_Continue::ExpectBytes(std::uint64_t byteCount) {
   if (byteCount == kUnreadable) return Fail();
-  const std::int64_t size = file_access::PlainFileSize(file);
-  if (size < 0) return Prefetch(byteCount);
-  const std::uint64_t total = static_cast<std::uint64_t>(size);
-  const std::uint64_t at = static_cast<std::uint64_t>(position);
-  if (at <= total && byteCount <= total - at) return true;
+  for (int asked = 0; asked < 2; ++asked) {
+    if (asked == 1 || knownSize == kSizeNotAsked) knownSize = file_access::PlainFileSize(file);
+    if (knownSize < 0) return Prefetch(byteCount);
+    const std::uint64_t total = static_cast<std::uint64_t>(knownSize);
+    const std::uint64_t at = static_cast<std::uint64_t>(position);
+    if (at <= total && byteCount <= total - at) return true;
+  }
   return Fail();
 }
 

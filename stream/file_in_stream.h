@@ -66,4 +66,6 @@ class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
   int exceptionsAtStart;
   ReadAhead readAhead;
   std::size_t nextFill;
+  static constexpr std::int64_t kSizeNotAsked = -2;
+  std::int64_t knownSize = kSizeNotAsked;  // -1: no size known in advance
 };
