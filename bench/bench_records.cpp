@@ -1,12 +1,14 @@
 // Decode plus build of every operation through the test host, in records and
-// bytes per second, and the image conversion against a plain copy of the same
-// pixels. Figures only: nothing here passes or fails on speed.
+// bytes per second; a whole file read into columns and indexed, against one
+// plain read of the same bytes; and the image conversion against a plain copy
+// of the same pixels. Figures only: nothing here passes or fails on speed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "mex/builders.h"
+#include "mex/whole_file_readers.h"
 #include "support/mex_call.h"
 #include "support/sample_records.h"
 #include "support/temp_file.h"
@@ -92,8 +94,65 @@ void BM_PlainCopy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(pixels * sizeof(float)));
 }
 
+// A file of 100000 datasets of the benchmark, read whole.
+class DatasetFile {
+ public:
+  DatasetFile() {
+    const std::vector<std::uint8_t> record = DatasetOfTheBenchmark();
+    std::vector<std::uint8_t> bytes;
+    for (int k = 0; k < kCount; ++k) bytes.insert(bytes.end(), record.begin(), record.end());
+    path = dir.Write("datasets.bin", bytes);
+    size = static_cast<std::int64_t>(bytes.size());
+  }
+  static constexpr int kCount = 100000;
+  TempDir dir;
+  std::string path;
+  std::int64_t size = 0;
+};
+
+// One whole-file call through the test host, the way the entry points make it.
+void ServeFile(benchmark::State& state, WholeFileReader reader, bool skim, bool native) {
+  const DatasetFile file;
+  for (auto _ : state) {
+    ArrayPtr arguments[] = {ArrayPtr(DoubleScalar(0)), ArrayPtr(mxCreateString(file.path.c_str()))};
+    const mxArray* prhs[] = {arguments[0].get(), arguments[1].get()};
+    FileRequest request = CheckFileRequest("bench", 2, prhs);
+    request.native = native;
+    mxArray* plhs[1] = {nullptr};
+    ServeWholeFile("bench", request, reader, skim, 1, plhs);
+    ArrayPtr result(plhs[0]);
+    benchmark::DoNotOptimize(result.get());
+  }
+  state.SetBytesProcessed(state.iterations() * file.size);
+  state.SetItemsProcessed(state.iterations() * DatasetFile::kCount);
+}
+
+void BM_ColumnsDatasets(benchmark::State& state) { ServeFile(state, ReadColumns, true, false); }
+void BM_ColumnsDatasetsNative(benchmark::State& state) {
+  ServeFile(state, ReadColumns, true, true);
+}
+void BM_IndexDatasets(benchmark::State& state) { ServeFile(state, ReadIndex, true, false); }
+
+// The floor of any reader: the same file's bytes in one read.
+void BM_PlainReadDatasets(benchmark::State& state) {
+  const DatasetFile file;
+  std::vector<char> buffer(static_cast<std::size_t>(file.size));
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(file.path.c_str(), "rb");
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(got);
+  }
+  state.SetBytesProcessed(state.iterations() * file.size);
+  state.SetItemsProcessed(state.iterations() * DatasetFile::kCount);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ColumnsDatasets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnsDatasetsNative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexDatasets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadDatasets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleRecord)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeScanLine)->Unit(benchmark::kMillisecond);

@@ -9,8 +9,7 @@ struct ColumnSet::Column {
   Kind kind = Kind::Unset;
   OwnedArray array;
   mxClassID classId = mxDOUBLE_CLASS;
-  // A stack's per-record shape: {1, K} for a row, {H, W} for an image.
-  std::vector<std::size_t> shape;
+  Shape shape{0, 0};
   bool image = false;
   std::unique_ptr<ColumnSet> nested;
 };
@@ -142,7 +141,7 @@ void ColumnSet::Image(int field, std::size_t row, const vigra::BasicImage<unsign
 
 // values is the row's first value, or the image itself.
 template <typename T>
-void ColumnSet::Stack(int field, std::size_t row, const T* values, std::vector<std::size_t> shape,
+void ColumnSet::Stack(int field, std::size_t row, const T* values, Shape shape,
                       mxClassID nativeClass, bool image) {
   Column& column = At(field);
   const mxClassID classId = native ? nativeClass : mxDOUBLE_CLASS;
@@ -163,7 +162,7 @@ void ColumnSet::Stack(int field, std::size_t row, const T* values, std::vector<s
   std::size_t base = row;
   std::size_t stride = rows;
   if (column.kind == Column::Kind::Cells) {
-    own = MakeNumeric(shape, classId);
+    own = MakeNumeric({shape[0], shape[1]}, classId);
     target = own.get();
     base = 0;
     stride = 1;
@@ -190,7 +189,7 @@ void ColumnSet::Unstack(Column& column, std::size_t filledRows) {
 }
 
 OwnedArray ColumnSet::Slab(const Column& column, std::size_t row) const {
-  OwnedArray own = MakeNumeric(column.shape, column.classId);
+  OwnedArray own = MakeNumeric({column.shape[0], column.shape[1]}, column.classId);
   const std::size_t size = ElementSize(column.classId);
   const char* stack = static_cast<const char*>(mxGetData(column.array.get()));
   char* out = static_cast<char*>(mxGetData(own.get()));

@@ -7,6 +7,7 @@
 // scalar or per stacked value.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,9 +55,11 @@ class ColumnSet {
   Column& At(int field);
   template <typename T>
   void StoreScalar(int field, std::size_t row, T value, mxClassID nativeClass);
+  // A stacked record's shape: {1, K} for a row, {H, W} for an image.
+  using Shape = std::array<std::size_t, 2>;
   template <typename T>
-  void Stack(int field, std::size_t row, const T* values, std::vector<std::size_t> shape,
-             mxClassID nativeClass, bool image);
+  void Stack(int field, std::size_t row, const T* values, Shape shape, mxClassID nativeClass,
+             bool image);
   void Unstack(Column& column, std::size_t filledRows);
   OwnedArray Slab(const Column& column, std::size_t row) const;
 

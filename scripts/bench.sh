@@ -9,5 +9,8 @@ bash scripts/build.sh
 echo "== Octave: per record, median of several runs"
 octave-cli --norc --no-history --no-window-system --quiet --eval \
   "addpath('$(pwd)/build'); addpath('$(pwd)/build/bench'); addpath('$(pwd)/bench/octave'); run_benchmark"
+echo "== Octave: big files read whole (BIG_DATASETS datasets, default 1000000; BIG_FATS fat results)"
+octave-cli --norc --no-history --no-window-system --quiet --eval \
+  "addpath('$(pwd)/build'); addpath('$(pwd)/build/bench'); addpath('$(pwd)/bench/octave'); run_big_files(${BIG_DATASETS:-1000000}, ${BIG_FATS:-16})"
 echo "== C++ through the test host"
 ./build/bench/bench_records --benchmark_min_time=0.5 2>&1 | grep -v WARNING
