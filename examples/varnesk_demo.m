@@ -1,5 +1,6 @@
 % Demo: writes the small sample record files of the examples and reads them
-% back record by record, the way a measurement script uses VarneskMatlab.
+% back record by record, the way a measurement script uses VarneskMatlab, and
+% then a whole file as columns and as an index.
 function varnesk_demo ()
   folder = tempname ();
   mkdir (folder);
@@ -29,4 +30,15 @@ function varnesk_demo ()
           record.SignalRanges.PulseCenter, record.SignalRanges.Period);
   printf ("  %d channels; channel 1 holds %d samples: %s\n", numel (record.e), ...
           numel (record.e{1}.e), mat2str (record.e{1}.e));
+
+  printf ("\nThe datasets file whole, as columns and as an index:\n");
+  [whole, errorText, endOffset, stopReason] = VarneskMatlabReadColumns (0, datasets, ...
+                                                                         "Class", "native");
+  printf ("  e is %d x %d %s, Time is %d x 1 %s; stopped at byte %d: \"%s\"\n", ...
+          rows (whole.e), columns (whole.e), class (whole.e), rows (whole.Time), ...
+          class (whole.Time), endOffset, stopReason);
+  index = VarneskMatlabIndex (0, datasets);
+  last = VarneskMatlabReadAll (0, datasets, index.Offset(end), 1);
+  printf ("  the index: records at bytes %s; the last one read alone has Time %d\n", ...
+          mat2str (index.Offset'), last.Time);
 endfunction

@@ -63,4 +63,4 @@
 %       [r, err] = VarneskMatlab(0, '0 next');
 %     end
 %
-%   See also VarneskMatlabReadAll.
+%   See also VarneskMatlabReadAll, VarneskMatlabReadColumns, VarneskMatlabIndex.

@@ -56,4 +56,4 @@
 %       end           % 'rejected': offset has moved past it, go on at once
 %     end
 %
-%   See also VarneskMatlab.
+%   See also VarneskMatlab, VarneskMatlabReadColumns, VarneskMatlabIndex.

@@ -169,12 +169,15 @@ void ColumnSet::Stack(int field, std::size_t row, const T* values, Shape shape,
   } else if (image) {
     base = row * shape[0] * shape[1];
   }
-  WithStorage(target, classId, [&](auto* out) {
-    if constexpr (std::is_arithmetic_v<T>)
-      PlaceRow(out + base, stride, values, shape[1]);
-    else
-      TransposeImage(*values, out + base);
-  });
+  // An empty row or image has no storage to write to.
+  if (shape[0] * shape[1] > 0) {
+    WithStorage(target, classId, [&](auto* out) {
+      if constexpr (std::is_arithmetic_v<T>)
+        PlaceRow(out + base, stride, values, shape[1]);
+      else
+        TransposeImage(*values, out + base);
+    });
+  }
   if (own) mxSetCell(column.array.get(), static_cast<mwIndex>(row), own.release());
 }
 

@@ -113,6 +113,8 @@ Reply Serve(int opIndex, const mxArray* request) {
 }  // namespace
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  // On every call: Octave keeps the module's storage across "clear", so a
+  // registration made once would not be renewed after the first unload.
   mexAtExit(CloseSlots);
   if (nrhs != IN_END) pending_error::Raise(kComponent, kArgumentCount);
   if (const ErrorKind* error = OperationIndexError(prhs[IN_OP]))

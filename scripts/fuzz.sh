@@ -21,8 +21,14 @@ for target in $targets; do
   mkdir -p "$corpus" "$seeds"
   "$build_dir/fuzz/make_seed_corpus" "$seeds" "$target"
   echo "== fuzzing $target for $seconds s"
+  status=0
   "$build_dir/fuzz/fuzz_$target" "$corpus" "$seeds" \
     -max_total_time="$seconds" -max_len=1048576 -malloc_limit_mb=64 -rss_limit_mb=2048 \
-    -print_final_stats=1 -timeout=10 2>&1 | grep -E "^(Done|stat::|==|SUMMARY|invariant)|ERROR" || true
-  test "${PIPESTATUS[0]}" -eq 0
+    -print_final_stats=1 -timeout=10 -artifact_prefix="$build_dir/" \
+    > "$build_dir/fuzz-$target.log" 2>&1 || status=$?
+  grep -E "^(Done|stat::|==|SUMMARY|invariant)|ERROR" "$build_dir/fuzz-$target.log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "fuzzing $target failed (exit $status); the input is in $build_dir" >&2
+    exit "$status"
+  fi
 done

@@ -3,7 +3,8 @@
 % byte of a corrupted file.
 
 %!function [by_file, by_range, serial_files, serial_range] = evalc_outputs ()
-%!  evalc ("[by_file, by_range, serial_files, serial_range] = example_parallel (pwd (), 2);");
+%!  evalc ("[by_file, serial_files] = example_parallel_files (pwd (), 2);");
+%!  evalc ("[by_range, serial_range] = example_parallel_ranges (pwd (), 2);");
 %!endfunction
 
 %!test

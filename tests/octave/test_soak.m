@@ -1,5 +1,6 @@
 % A soak: 100000 calls that open, walk, fail, ask for unknown operations and
-% pass wrong arguments over both slots, and read whole files in one call. The process's open descriptors stay
+% pass wrong arguments over both slots, and read whole files in one call as
+% struct arrays, as columns and as an index. The process's open descriptors stay
 % constant and its resident memory grows by at most 1 MiB after warm-up.
 
 %!function n = open_descriptors ()
@@ -12,8 +13,8 @@
 %!endfunction
 
 %!function calls = cycle (datasets, lines, missing)
-%!  % 24 calls per cycle.
-%!  calls = 24;
+%!  % 28 calls per cycle.
+%!  calls = 28;
 %!  [r, e] = VarneskMatlab (0, ["0 " datasets]);
 %!  for k = 1:5
 %!    [r, e] = VarneskMatlab (0, "0 next");   % four records, then a short read
@@ -36,6 +37,10 @@
 %!  [r, e, o] = VarneskMatlabReadAll (4, lines, 0, 1);
 %!  [r, e, o] = VarneskMatlabReadAll (0, missing);
 %!  try, VarneskMatlabReadAll (0, datasets, -1); catch, end_try_catch
+%!  [c, e, o] = VarneskMatlabReadColumns (0, datasets, "Class", "native");
+%!  [c, e, o] = VarneskMatlabReadColumns (4, lines);
+%!  [x, e, o] = VarneskMatlabIndex (0, datasets);
+%!  [x, e, o] = VarneskMatlabIndex (4, missing);
 %!endfunction
 
 %!test

@@ -88,6 +88,17 @@ TEST(ColumnSet, NoRowsStillGiveEveryFieldItsShape) {
   EXPECT_EQ(host::Dimensions(host::Field(c.get(), "Text")), (std::vector<std::size_t>{0, 1}));
 }
 
+// Records with no values stack into N x 0 and 0 x W x N arrays, which have
+// no storage at all.
+TEST(ColumnSet, EmptyRowsAndImagesStackWithoutStorage) {
+  const OwnedArray c = Fill({0, 0}, {0, 0}, false);
+  EXPECT_EQ(host::Dimensions(host::Field(c.get(), "e")), (std::vector<std::size_t>{2, 0}));
+  EXPECT_EQ(host::Dimensions(host::Field(c.get(), "Image")), (std::vector<std::size_t>{2, 0, 2}));
+  const OwnedArray mixed = Fill({0, 2}, {0, 1}, false);
+  EXPECT_EQ(host::ClassOf(host::Field(mixed.get(), "e")), host::ClassId::Cell);
+  EXPECT_EQ(host::Columns(host::Cell(host::Field(mixed.get(), "e"), 0)), 0u);
+}
+
 TEST(ColumnSet, LeavesNothingBehindWhenTheHostRaises) {
   const std::size_t before = host::LiveArrays();
   for (long n = 0; n < 20; ++n) {
