@@ -10,6 +10,8 @@
 
 #include "host.h"
 #include "support/mex_call.h"
+#include "support/sample_records.h"
+#include "support/temp_file.h"
 
 struct FailureCase {
   const char* name;
@@ -60,3 +62,24 @@ long CountCreations(int nlhs, double op, const std::string& text, Before before)
     if (gotThrough) return n;
   }
 }
+
+// A file of two records of the operation that parameterises the test; the
+// arrays and string copies alive before it must be all that is left after.
+class HostFailure : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    const auto record = SampleRecord(GetParam());
+    std::vector<std::uint8_t> bytes = record;
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    path = dir.Write("two.bin", bytes);
+    arraysBefore = host::LiveArrays();
+  }
+  void TearDown() override {
+    host::FailArrayCreation(-1);
+    EXPECT_EQ(host::LiveArrays(), arraysBefore);
+    EXPECT_EQ(host::LiveStringCopies(), 0u);
+  }
+  TempDir dir;
+  std::string path;
+  std::size_t arraysBefore = 0;
+};

@@ -12,25 +12,6 @@
 
 namespace {
 
-class HostFailure : public testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    const auto record = SampleRecord(GetParam());
-    std::vector<std::uint8_t> bytes = record;
-    bytes.insert(bytes.end(), record.begin(), record.end());
-    path = dir.Write("two.bin", bytes);
-    arraysBefore = host::LiveArrays();
-  }
-  void TearDown() override {
-    host::FailArrayCreation(-1);
-    EXPECT_EQ(host::LiveArrays(), arraysBefore);
-    EXPECT_EQ(host::LiveStringCopies(), 0u);
-  }
-  TempDir dir;
-  std::string path;
-  std::size_t arraysBefore = 0;
-};
-
 TEST_P(HostFailure, NextLeavesNothingAndReadsTheRecordAgain) {
   const double op = GetParam();
   const long creations = CountCreations(2, op, "0 next", [&] { CallMex(op, "0 " + path); });
