@@ -15,6 +15,7 @@ OwnedArray ReadColumns(const FileRequest& request, RecordSource& source) {
   source.ReadAgain(false, static_cast<double>(rows));
   std::size_t read = 0;
   OwnedArray columns = request.operation->readColumns(source, rows, request.native, read);
-  if (read != rows) throw ModuleError("the file changed while it was read");
+  if (read != rows)
+    throw ModuleError("the file changed while it was read, or cannot be read twice (a pipe)");
   return columns;
 }
