@@ -29,9 +29,9 @@ constexpr bool kHostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 #endif
 
 // Opens the file at a UTF-8 path for reading; null when it cannot be opened or
-// names a folder. The file is unbuffered: the streams keep their own
-// read-ahead for one call only, so a call never answers bytes that the file
-// held before it was rewritten.
+// names a folder. The file is unbuffered: a plain file is read at offsets,
+// past any stdio buffer, and an input without offsets is read no further
+// than a record asks, so no bytes of an earlier state of the file linger.
 std::FILE* OpenForReading(const char* utf8Path);
 
 // What ReadAt answers for an input that has no offsets (a pipe, a terminal).

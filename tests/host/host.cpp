@@ -163,17 +163,6 @@ void* mxGetData(const mxArray* array) {
   return a->typed.empty() ? nullptr : a->typed.data();
 }
 
-mwSize mxGetNumberOfDimensions(const mxArray* array) {
-  const mxArray* a = Checked(array);
-  return a->dims.empty() ? 2 : a->dims.size();
-}
-
-const mwSize* mxGetDimensions(const mxArray* array) {
-  auto* a = const_cast<mxArray*>(Checked(array));
-  if (a->dims.empty()) a->dims = {a->rows, a->columns};
-  return a->dims.data();
-}
-
 mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** fieldNames) {
   if (m != 1) throw std::logic_error("the test host holds struct rows only");
   mxArray* array = NewArray(host::ClassId::Struct, m, n);

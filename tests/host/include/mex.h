@@ -44,8 +44,6 @@ mxArray* mxCreateDoubleScalar(double value);
 mxArray* mxCreateUninitNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId,
                                     mxComplexity complexity);
 void* mxGetData(const mxArray* array);
-mwSize mxGetNumberOfDimensions(const mxArray* array);
-const mwSize* mxGetDimensions(const mxArray* array);
 mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** fieldNames);
 void mxSetFieldByNumber(mxArray* array, mwIndex index, int field, mxArray* value);
 mxArray* mxCreateCellMatrix(mwSize m, mwSize n);
