@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "mex/builders.h"
+#include "mex/field_sink.h"
 #include "mex/whole_file_readers.h"
 #include "support/mex_call.h"
 #include "support/sample_records.h"

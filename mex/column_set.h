@@ -15,7 +15,7 @@
 #include <vector>
 #include <vigra/basicimage.hxx>
 
-#include "mex/builders.h"
+#include "mex/field_sink.h"
 
 class ColumnSet {
  public:

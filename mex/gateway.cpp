@@ -9,7 +9,7 @@
 #include <string>
 
 #include "mex.h"
-#include "mex/builders.h"
+#include "mex/field_sink.h"
 #include "mex/file_slot.h"
 #include "mex/guarded.h"
 #include "mex/matlab_string.h"

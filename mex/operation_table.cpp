@@ -51,8 +51,8 @@ struct RecordOperation {
     for (;;) {
       Record record;
       if (!source.Next(record)) break;
-      row[0] = static_cast<double>(source.RecordStart());
-      IndexValues(record, row.data() + 1);
+      row[kIndexOffsetField] = static_cast<double>(source.RecordStart());
+      IndexValues(record, row.data());
       rows.insert(rows.end(), row.begin(), row.end());
     }
     const std::size_t count = rows.size() / width;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "mex/builders.h"
+#include "mex/field_sink.h"
 #include "mex/file_record_source.h"
 #include "mex/guarded.h"
 #include "mex/matlab_string.h"

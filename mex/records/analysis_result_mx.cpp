@@ -2,21 +2,32 @@
 
 namespace {
 
-const char* kFatFields[] = {"Time", "FatValue", "FatResult"};
-const char* kColorFields[] = {"Time", "ColorValue", "ColorResult"};
-const char* kCombinedFields[] = {"Time", "ColorAnalysis", "FatAnalysis"};
+using Result = AnalysisResultField;
+constexpr FieldNames<Result> kFatNames({{Result::kTime, "Time"},
+                                        {Result::kValue, "FatValue"},
+                                        {Result::kImage, "FatResult"}});
+constexpr FieldNames<Result> kColorNames({{Result::kTime, "Time"},
+                                          {Result::kValue, "ColorValue"},
+                                          {Result::kImage, "ColorResult"}});
+static_assert(kFatNames.Complete() && kColorNames.Complete());
+
+using Combined = FatAndColorResultField;
+constexpr FieldNames<Combined> kCombinedNames({{Combined::kTime, "Time"},
+                                               {Combined::kColor, "ColorAnalysis"},
+                                               {Combined::kFat, "FatAnalysis"}});
+static_assert(kCombinedNames.Complete());
 
 // The fat and the colour result differ only in their field names.
-template <typename Result>
-void FillResultFields(const Result& result, FieldSink& fields) {
-  fields.SetScalar(0, NearestDouble(result.time));
-  fields.SetScalar(1, result.value);
-  fields.Set(2, MakeFloatImageMatrix(result.result));
+template <typename AnalysisResult>
+void FillResultFields(const AnalysisResult& result, FieldSink& fields) {
+  fields.SetScalar(Result::kTime, NearestDouble(result.time));
+  fields.SetScalar(Result::kValue, result.value);
+  fields.Set(Result::kImage, MakeFloatImageMatrix(result.result));
 }
 
 }  // namespace
 
-FieldNameTable FatAnalysisFields() { return MakeFieldNameTable(kFatFields); }
+FieldNameTable FatAnalysisFields() { return kFatNames.Table(); }
 void FillFatAnalysisFields(const CFatAnalysisResult& result, FieldSink& fields) {
   FillResultFields(result, fields);
 }
@@ -24,7 +35,7 @@ OwnedArray MakeFatAnalysisStruct(const CFatAnalysisResult& result) {
   return MakeRecordStruct(FatAnalysisFields(), result, FillFatAnalysisFields);
 }
 
-FieldNameTable ColorAnalysisFields() { return MakeFieldNameTable(kColorFields); }
+FieldNameTable ColorAnalysisFields() { return kColorNames.Table(); }
 void FillColorAnalysisFields(const CColorAnalysisResult& result, FieldSink& fields) {
   FillResultFields(result, fields);
 }
@@ -32,11 +43,11 @@ OwnedArray MakeColorAnalysisStruct(const CColorAnalysisResult& result) {
   return MakeRecordStruct(ColorAnalysisFields(), result, FillColorAnalysisFields);
 }
 
-FieldNameTable FatAndColorAnalysisFields() { return MakeFieldNameTable(kCombinedFields); }
+FieldNameTable FatAndColorAnalysisFields() { return kCombinedNames.Table(); }
 void FillFatAndColorAnalysisFields(const CFatAndColorAnalysisResult& result, FieldSink& fields) {
-  fields.SetScalar(0, NearestDouble(result.time));
-  fields.Set(1, MakeColorAnalysisStruct(result.color));
-  fields.Set(2, MakeFatAnalysisStruct(result.fat));
+  fields.SetScalar(Combined::kTime, NearestDouble(result.time));
+  fields.Set(Combined::kColor, MakeColorAnalysisStruct(result.color));
+  fields.Set(Combined::kFat, MakeFatAnalysisStruct(result.fat));
 }
 OwnedArray MakeFatAndColorAnalysisStruct(const CFatAndColorAnalysisResult& result) {
   return MakeRecordStruct(FatAndColorAnalysisFields(), result, FillFatAndColorAnalysisFields);

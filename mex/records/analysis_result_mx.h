@@ -2,20 +2,27 @@
 // result image becomes an H x W double matrix whose rows are the image rows.
 #pragma once
 
-#include "mex/builders.h"
+#include "mex/field_sink.h"
 #include "records/analysis_result.h"
 
-// Fields "Time", "FatValue", "FatResult".
+// The fat result's "Time", "FatValue", "FatResult"; the colour result's
+// "Time", "ColorValue", "ColorResult".
+struct AnalysisResultField {
+  enum Id : int { kTime, kValue, kImage, kCount };
+};
+// "Time", "ColorAnalysis", "FatAnalysis".
+struct FatAndColorResultField {
+  enum Id : int { kTime, kColor, kFat, kCount };
+};
+
 FieldNameTable FatAnalysisFields();
 void FillFatAnalysisFields(const CFatAnalysisResult& result, FieldSink& fields);
 OwnedArray MakeFatAnalysisStruct(const CFatAnalysisResult& result);
 
-// Fields "Time", "ColorValue", "ColorResult".
 FieldNameTable ColorAnalysisFields();
 void FillColorAnalysisFields(const CColorAnalysisResult& result, FieldSink& fields);
 OwnedArray MakeColorAnalysisStruct(const CColorAnalysisResult& result);
 
-// Fields "Time", "ColorAnalysis", "FatAnalysis".
 FieldNameTable FatAndColorAnalysisFields();
 void FillFatAndColorAnalysisFields(const CFatAndColorAnalysisResult& result, FieldSink& fields);
 OwnedArray MakeFatAndColorAnalysisStruct(const CFatAndColorAnalysisResult& result);

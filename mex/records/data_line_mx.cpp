@@ -4,36 +4,53 @@
 
 namespace {
 
-const char* kDatasetFields[] = {"e"};
-const char* kScanChannelLineFields[] = {
-    "Time", "Temperature", "SignalBoundaries", "Information", "SerialNumber", "SignalRanges", "e"};
-const char* kResampledDatasetLineFields[] = {"Time",        "Temperature",  "SignalBoundaries",
-                                             "Information", "SerialNumber", "e"};
+constexpr FieldNames<LineDatasetField> kDatasetNames({{LineDatasetField::kValues, "e"}});
+static_assert(kDatasetNames.Complete());
 
-// Both lines begin with the same five fields.
-constexpr int kMetaDataFieldCount = 5;
+using Scan = ScanChannelLineField;
+constexpr FieldNames<Scan> kScanChannelLineNames({{Scan::kTime, "Time"},
+                                                  {Scan::kTemperature, "Temperature"},
+                                                  {Scan::kSignalBoundaries, "SignalBoundaries"},
+                                                  {Scan::kInformation, "Information"},
+                                                  {Scan::kSerialNumber, "SerialNumber"},
+                                                  {Scan::kSignalRanges, "SignalRanges"},
+                                                  {Scan::kDatasets, "e"}});
+static_assert(kScanChannelLineNames.Complete());
 
-template <typename T, typename U>
+using Resampled = ResampledDatasetLineField;
+constexpr FieldNames<Resampled> kResampledDatasetLineNames(
+    {{Resampled::kTime, "Time"},
+     {Resampled::kTemperature, "Temperature"},
+     {Resampled::kSignalBoundaries, "SignalBoundaries"},
+     {Resampled::kInformation, "Information"},
+     {Resampled::kSerialNumber, "SerialNumber"},
+     {Resampled::kDatasets, "e"}});
+static_assert(kResampledDatasetLineNames.Complete());
+
+// The fields every line has, by the numbers of the line's own table.
+template <typename Field, typename T, typename U>
 void FillMetaDataFields(const CDataLine<T, U>& line, FieldSink& fields) {
-  fields.SetScalar(0, NearestDouble(line.time));
-  fields.SetScalar(1, line.temperature);
-  fields.Set(2, MakeSignalBoundariesStruct(line.signalBoundaries));
-  fields.Set(3, MakeText(line.information));
-  fields.Set(4, MakeText(line.serialNumber));
+  fields.SetScalar(Field::kTime, NearestDouble(line.time));
+  fields.SetScalar(Field::kTemperature, line.temperature);
+  fields.Set(Field::kSignalBoundaries, MakeSignalBoundariesStruct(line.signalBoundaries));
+  fields.Set(Field::kInformation, MakeText(line.information));
+  fields.Set(Field::kSerialNumber, MakeText(line.serialNumber));
 }
 
 }  // namespace
 
+FieldNameTable LineDatasetFields() { return kDatasetNames.Table(); }
+
 OwnedArray MakeScanChannelStruct(const CScanChannel& channel) {
-  OwnedArray result = MakeStructArray(MakeFieldNameTable(kDatasetFields));
-  SetField(result.get(), 0,
+  OwnedArray result = MakeStructArray(LineDatasetFields());
+  SetField(result.get(), LineDatasetField::kValues,
            MakeInt16Row(channel.samples.get(), static_cast<std::size_t>(channel.sampleCount)));
   return result;
 }
 
 OwnedArray MakeResampledDatasetStruct(const CResampledDataset& dataset) {
-  OwnedArray result = MakeStructArray(MakeFieldNameTable(kDatasetFields));
-  SetField(result.get(), 0,
+  OwnedArray result = MakeStructArray(LineDatasetFields());
+  SetField(result.get(), LineDatasetField::kValues,
            MakeDoubleRow(dataset.size() == 0 ? nullptr : &dataset[0], dataset.size()));
   return result;
 }
@@ -46,25 +63,23 @@ OwnedArray MakeResampledDatasetCells(const std::vector<CResampledDataset>& datas
   return MakeCellRow(datasets, MakeResampledDatasetStruct);
 }
 
-FieldNameTable ScanChannelLineFields() { return MakeFieldNameTable(kScanChannelLineFields); }
+FieldNameTable ScanChannelLineFields() { return kScanChannelLineNames.Table(); }
 
 void FillScanChannelLineFields(const CScanChannelLine& line, FieldSink& fields) {
-  FillMetaDataFields(line, fields);
-  fields.Set(kMetaDataFieldCount, MakeSignalRangesStruct(line.signalRanges));
-  fields.Set(kMetaDataFieldCount + 1, MakeScanChannelCells(line.datasets));
+  FillMetaDataFields<Scan>(line, fields);
+  fields.Set(Scan::kSignalRanges, MakeSignalRangesStruct(line.signalRanges));
+  fields.Set(Scan::kDatasets, MakeScanChannelCells(line.datasets));
 }
 
 OwnedArray MakeScanChannelLineStruct(const CScanChannelLine& line) {
   return MakeRecordStruct(ScanChannelLineFields(), line, FillScanChannelLineFields);
 }
 
-FieldNameTable ResampledDatasetLineFields() {
-  return MakeFieldNameTable(kResampledDatasetLineFields);
-}
+FieldNameTable ResampledDatasetLineFields() { return kResampledDatasetLineNames.Table(); }
 
 void FillResampledDatasetLineFields(const CResampledDatasetLine& line, FieldSink& fields) {
-  FillMetaDataFields(line, fields);
-  fields.Set(kMetaDataFieldCount, MakeResampledDatasetCells(line.datasets));
+  FillMetaDataFields<Resampled>(line, fields);
+  fields.Set(Resampled::kDatasets, MakeResampledDatasetCells(line.datasets));
 }
 
 OwnedArray MakeResampledDatasetLineStruct(const CResampledDatasetLine& line) {

@@ -1,15 +1,20 @@
 #include "mex/records/dataset_real_mx.h"
 
 namespace {
-const char* kDatasetRealFields[] = {"Temperature", "Time", "e"};
-}
+using Field = DatasetRealField;
+constexpr FieldNames<Field> kNames({{Field::kTemperature, "Temperature"},
+                                    {Field::kTime, "Time"},
+                                    {Field::kSamples, "e"}});
+static_assert(kNames.Complete());
+}  // namespace
 
-FieldNameTable DatasetRealFields() { return MakeFieldNameTable(kDatasetRealFields); }
+FieldNameTable DatasetRealFields() { return kNames.Table(); }
 
 void FillDatasetRealFields(const CDatasetReal& dataset, FieldSink& fields) {
-  fields.SetScalar(0, dataset.temperatures[0]);
-  fields.SetScalar(1, NearestDouble(dataset.time));
-  fields.Set(2, MakeInt16Row(dataset.samples, static_cast<std::size_t>(dataset.sampleCount)));
+  fields.SetScalar(Field::kTemperature, dataset.temperatures[0]);
+  fields.SetScalar(Field::kTime, NearestDouble(dataset.time));
+  fields.Set(Field::kSamples,
+             MakeInt16Row(dataset.samples, static_cast<std::size_t>(dataset.sampleCount)));
 }
 
 OwnedArray MakeDatasetRealStruct(const CDatasetReal& dataset) {

@@ -3,19 +3,21 @@
 #include "mex/records/data_line_mx.h"
 
 namespace {
-const char* kIdentifiedObjectFields[] = {"data", "Threshold"};
-}
+using Field = IdentifiedObjectField;
+constexpr FieldNames<Field> kNames({{Field::kLines, "data"}, {Field::kThreshold, "Threshold"}});
+static_assert(kNames.Complete());
+}  // namespace
 
 OwnedArray MakeResampledDatasetLineCells(const std::vector<CResampledDatasetLine>& lines) {
   return MakeCellRow(lines, MakeResampledDatasetLineStruct);
 }
 
-FieldNameTable IdentifiedObjectFields() { return MakeFieldNameTable(kIdentifiedObjectFields); }
+FieldNameTable IdentifiedObjectFields() { return kNames.Table(); }
 
 void FillIdentifiedObjectFields(const CIdentifiedObject<CResampledDatasetLine>& object,
                                 FieldSink& fields) {
-  fields.Set(0, MakeResampledDatasetLineCells(object.lines));
-  fields.Set(1, MakeByteImageMatrix(object.threshold));
+  fields.Set(Field::kLines, MakeResampledDatasetLineCells(object.lines));
+  fields.Set(Field::kThreshold, MakeByteImageMatrix(object.threshold));
 }
 
 OwnedArray MakeIdentifiedObjectStruct(const CIdentifiedObject<CResampledDatasetLine>& object) {

@@ -1,27 +1,46 @@
 #include "mex/records/small_records_mx.h"
 
-#include "mex/builders.h"
-
 namespace {
-const char* kSignalBoundariesFields[] = {"Start", "Stop"};
-const char* kSignalRangesFields[] = {"BaseLevelStart", "BaseLevelEnd", "PulseCenter",
-                                     "SignalStart",    "SignalEnd",    "Period"};
+
+using Boundaries = SignalBoundariesField;
+constexpr FieldNames<Boundaries> kBoundariesNames({{Boundaries::kStart, "Start"},
+                                                   {Boundaries::kStop, "Stop"}});
+static_assert(kBoundariesNames.Complete());
+
+using Ranges = SignalRangesField;
+constexpr FieldNames<Ranges> kRangesNames({{Ranges::kBaseLevelStart, "BaseLevelStart"},
+                                           {Ranges::kBaseLevelEnd, "BaseLevelEnd"},
+                                           {Ranges::kPulseCenter, "PulseCenter"},
+                                           {Ranges::kSignalStart, "SignalStart"},
+                                           {Ranges::kSignalEnd, "SignalEnd"},
+                                           {Ranges::kPeriod, "Period"}});
+static_assert(kRangesNames.Complete());
+
 }  // namespace
 
-FieldNameTable SignalBoundariesFields() { return MakeFieldNameTable(kSignalBoundariesFields); }
-FieldNameTable SignalRangesFields() { return MakeFieldNameTable(kSignalRangesFields); }
+FieldNameTable SignalBoundariesFields() { return kBoundariesNames.Table(); }
+FieldNameTable SignalRangesFields() { return kRangesNames.Table(); }
+
+void SignalRangesValues(const CSignalRanges& ranges, double (&values)[Ranges::kCount]) {
+  values[Ranges::kBaseLevelStart] = ranges.baseLevelStart;
+  values[Ranges::kBaseLevelEnd] = ranges.baseLevelEnd;
+  values[Ranges::kPulseCenter] = ranges.pulseCenter;
+  values[Ranges::kSignalStart] = ranges.signalStart;
+  values[Ranges::kSignalEnd] = ranges.signalEnd;
+  values[Ranges::kPeriod] = ranges.period;
+}
 
 OwnedArray MakeSignalBoundariesStruct(const CSignalBoundaries& boundaries) {
-  OwnedArray result = MakeStructArray(MakeFieldNameTable(kSignalBoundariesFields));
-  SetField(result.get(), 0, MakeDoubleScalar(boundaries.start.value));
-  SetField(result.get(), 1, MakeDoubleScalar(boundaries.stop.value));
+  OwnedArray result = MakeStructArray(SignalBoundariesFields());
+  SetField(result.get(), Boundaries::kStart, MakeDoubleScalar(boundaries.start.value));
+  SetField(result.get(), Boundaries::kStop, MakeDoubleScalar(boundaries.stop.value));
   return result;
 }
 
 OwnedArray MakeSignalRangesStruct(const CSignalRanges& ranges) {
-  OwnedArray result = MakeStructArray(MakeFieldNameTable(kSignalRangesFields));
-  const double values[] = {ranges.baseLevelStart, ranges.baseLevelEnd, ranges.pulseCenter,
-                           ranges.signalStart,    ranges.signalEnd,    ranges.period};
-  for (int k = 0; k < 6; ++k) SetField(result.get(), k, MakeDoubleScalar(values[k]));
+  OwnedArray result = MakeStructArray(SignalRangesFields());
+  double values[Ranges::kCount];
+  SignalRangesValues(ranges, values);
+  for (int k = 0; k < Ranges::kCount; ++k) SetField(result.get(), k, MakeDoubleScalar(values[k]));
   return result;
 }

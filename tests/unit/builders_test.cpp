@@ -1,6 +1,4 @@
 // Shapes and conversions of the shared MATLAB value builders.
-#include "mex/builders.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "host.h"
+#include "mex/field_sink.h"
 #include "support/mex_call.h"
 
 namespace {

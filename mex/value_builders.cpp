@@ -1,4 +1,4 @@
-#include "mex/builders.h"
+#include "mex/value_builders.h"
 
 #include <algorithm>
 
@@ -50,13 +50,4 @@ OwnedArray MakeFloatImageMatrix(const vigra::BasicImage<float>& image) {
 
 OwnedArray MakeByteImageMatrix(const vigra::BasicImage<unsigned char>& image) {
   return MakeImageMatrix(image);
-}
-
-OwnedArray MakeStructArray(const FieldNameTable& fields, std::size_t count) {
-  return OwnedArray(
-      mxCreateStructMatrix(1, static_cast<mwSize>(count), fields.count, fields.names));
-}
-
-void SetField(mxArray* structArray, int field, OwnedArray value) {
-  mxSetFieldByNumber(structArray, 0, field, value.release());
 }
