@@ -8,9 +8,9 @@
 #include <string>
 
 #include "mex.h"
+#include "mex/call_error.h"
 #include "mex/file_request.h"
 #include "mex/matlab_string.h"
-#include "mex/pending_error.h"
 #include "mex/whole_file_readers.h"
 
 namespace {
@@ -35,25 +35,20 @@ bool SameLetters(const char* a, const char* b) {
 // freed.
 bool NativeClassAsked(int first, int nrhs, const mxArray* prhs[]) {
   bool native = false;
-  bool failed = false;
-  for (int k = first; k < nrhs && !failed; k += 2) {
+  CallError error;
+  for (int k = first; k < nrhs && !error.IsSet(); k += 2) {
     const MatlabString name(prhs[k]);
     if (!SameLetters(name.get(), "Class")) {
-      pending_error::Set(kComponent, kUnknownOption, name.get());
-      failed = true;
+      error.Set(kComponent, kUnknownOption, name.get());
     } else if (k + 1 >= nrhs || !mxIsChar(prhs[k + 1])) {
-      pending_error::Set(kComponent, kBadClass);
-      failed = true;
+      error.Set(kComponent, kBadClass);
     } else {
       const MatlabString value(prhs[k + 1]);
       native = SameLetters(value.get(), "native");
-      if (!native && !SameLetters(value.get(), "double")) {
-        pending_error::Set(kComponent, kBadClass);
-        failed = true;
-      }
+      if (!native && !SameLetters(value.get(), "double")) error.Set(kComponent, kBadClass);
     }
   }
-  if (failed) pending_error::Raise();
+  if (error.IsSet()) error.Raise();
   return native;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "mex/call_error.h"
 #include "mex/operation_index.h"
-#include "mex/pending_error.h"
 
 namespace {
 
@@ -32,19 +32,17 @@ bool IsCharacterRow(const mxArray* argument) { return mxIsChar(argument) && mxGe
 }  // namespace
 
 FileRequest CheckFileRequest(const char* component, int nrhs, const mxArray* prhs[]) {
-  if (nrhs < IN_START_OFFSET || nrhs > IN_END) pending_error::Raise(component, kArgumentCount);
-  if (const ErrorKind* error = OperationIndexError(prhs[IN_OP]))
-    pending_error::Raise(component, *error);
-  if (!IsCharacterRow(prhs[IN_PATH])) pending_error::Raise(component, kBadPath);
+  if (nrhs < IN_START_OFFSET || nrhs > IN_END) RaiseCallError(component, kArgumentCount);
+  if (const ErrorKind* error = OperationIndexError(prhs[IN_OP])) RaiseCallError(component, *error);
+  if (!IsCharacterRow(prhs[IN_PATH])) RaiseCallError(component, kBadPath);
   if (nrhs > IN_START_OFFSET && !IsCount(prhs[IN_START_OFFSET], false))
-    pending_error::Raise(component, kBadOffset);
+    RaiseCallError(component, kBadOffset);
   if (nrhs > IN_MAX_RECORDS && !IsCount(prhs[IN_MAX_RECORDS], true))
-    pending_error::Raise(component, kBadMaxRecords);
+    RaiseCallError(component, kBadMaxRecords);
   const int opIndex = ToOperationIndex(prhs[IN_OP]);
   FileRequest request;
   request.operation = FindOperation(opIndex);
-  if (request.operation == nullptr)
-    pending_error::Raise(component, errors::kUnknownOperation, opIndex);
+  if (request.operation == nullptr) RaiseCallError(component, errors::kUnknownOperation, opIndex);
   request.path = prhs[IN_PATH];
   request.startOffset = nrhs > IN_START_OFFSET ? *mxGetPr(prhs[IN_START_OFFSET]) : 0.0;
   request.maxRecords = nrhs > IN_MAX_RECORDS ? *mxGetPr(prhs[IN_MAX_RECORDS]) : HUGE_VAL;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mex.h"
+#include "mex/call_error.h"
 #include "mex/field_sink.h"
 #include "mex/file_slot.h"
 #include "mex/guarded.h"
@@ -16,7 +17,6 @@
 #include "mex/operation_index.h"
 #include "mex/operation_table.h"
 #include "mex/owned_array.h"
-#include "mex/pending_error.h"
 #include "stream/file_access.h"
 #include "stream/file_in_stream.h"
 
@@ -45,7 +45,7 @@ void CloseSlots() {
 struct Reply {
   OwnedArray record;
   OwnedArray errorText;
-  bool raise = false;  // the error to raise is pending
+  CallError error;
 };
 
 void MakeOutputs(Reply& reply, const std::string& errorText) {
@@ -84,18 +84,17 @@ Reply ReadFromSlot(int opIndex, FileSlot& slot) {
   Reply reply;
   const Operation* operation = FindOperation(opIndex);
   if (operation == nullptr) {
-    pending_error::Set(kComponent, errors::kUnknownOperation, opIndex);
-    reply.raise = true;
+    reply.error.Set(kComponent, errors::kUnknownOperation, opIndex);
     return reply;
   }
   CFileBinaryInStream_Continue stream(slot.file, &slot.offset, &slot.handlePosition);
-  reply.raise = ThrewWhileReading(kComponent, [&] {
+  reply.error = RunGuarded(kComponent, [&] {
     const bool read = operation->readStruct(stream, reply.record);
     MakeOutputs(reply, read ? "" : stream.GetMessage());
   });
-  if (reply.raise) {
-    reply = Reply();
-    reply.raise = true;
+  if (reply.error.IsSet()) {
+    reply.record.reset();
+    reply.errorText.reset();
     stream.DiscardPosition();
   }
   return reply;
@@ -106,7 +105,7 @@ Reply Serve(int opIndex, const mxArray* request) {
   std::string errorText;
   FileSlot* slot = mxIsChar(request) ? SelectSlot(request, errorText) : nullptr;
   if (slot != nullptr && slot->file != nullptr) return ReadFromSlot(opIndex, *slot);
-  reply.raise = ThrewWhileReading(kComponent, [&] { MakeOutputs(reply, errorText); });
+  reply.error = RunGuarded(kComponent, [&] { MakeOutputs(reply, errorText); });
   return reply;
 }
 
@@ -116,19 +115,18 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // On every call: Octave keeps the module's storage across "clear", so a
   // registration made once would not be renewed after the first unload.
   mexAtExit(CloseSlots);
-  if (nrhs != IN_END) pending_error::Raise(kComponent, kArgumentCount);
-  if (const ErrorKind* error = OperationIndexError(prhs[IN_OP]))
-    pending_error::Raise(kComponent, *error);
+  if (nrhs != IN_END) RaiseCallError(kComponent, kArgumentCount);
+  if (const ErrorKind* error = OperationIndexError(prhs[IN_OP])) RaiseCallError(kComponent, *error);
   const int opIndex = ToOperationIndex(prhs[IN_OP]);
 
-  bool raise = false;
+  CallError error;
   {
     Reply reply = Serve(opIndex, prhs[IN_REQUEST]);
-    raise = reply.raise;
-    if (!raise) {
+    error = reply.error;
+    if (!error.IsSet()) {
       plhs[OUT_RECORD] = reply.record.release();
       if (nlhs > OUT_ERROR_TEXT) plhs[OUT_ERROR_TEXT] = reply.errorText.release();
     }
   }
-  if (raise) pending_error::Raise();
+  if (error.IsSet()) error.Raise();
 }

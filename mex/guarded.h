@@ -1,7 +1,7 @@
 // Runs a record's read and build so that none of the module's own exceptions
 // escapes into the host (an exception leaving mexFunction can end the whole
 // MATLAB or Octave process): its allocations failing and the image library's
-// precondition checks. The one that is thrown becomes the pending error,
+// precondition checks. The one that is thrown becomes the call's error,
 // raised by the gateway once it has released what the call holds. The host's
 // own exceptions (an interrupt, exit, its raised errors) pass through
 // untouched: the holders on the way release what the call made.
@@ -11,25 +11,25 @@
 #include <stdexcept>
 #include <vigra/error.hxx>
 
-#include "mex/pending_error.h"
+#include "mex/call_error.h"
 
 // A failure of the module's own that ends the call with an error.
 struct ModuleError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// True when work threw; the pending error then says what happened.
+// Runs work; the error is set when it threw and says what happened.
 template <typename Work>
-bool ThrewWhileReading(const char* component, Work&& work) {
+CallError RunGuarded(const char* component, Work&& work) {
+  CallError outcome;
   try {
     work();
-    return false;
   } catch (const std::bad_alloc&) {
-    pending_error::Set(component, errors::kOutOfMemory);
+    outcome.Set(component, errors::kOutOfMemory);
   } catch (const vigra::ContractViolation& error) {
-    pending_error::Set(component, errors::kReadFailed, error.what());
+    outcome.Set(component, errors::kReadFailed, error.what());
   } catch (const ModuleError& error) {
-    pending_error::Set(component, errors::kReadFailed, error.what());
+    outcome.Set(component, errors::kReadFailed, error.what());
   }
-  return true;
+  return outcome;
 }

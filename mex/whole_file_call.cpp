@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "mex/call_error.h"
 #include "mex/field_sink.h"
 #include "mex/file_record_source.h"
 #include "mex/guarded.h"
 #include "mex/matlab_string.h"
-#include "mex/pending_error.h"
 #include "stream/file_access.h"
 
 namespace {
@@ -31,7 +31,7 @@ class NoRecords final : public RecordSource {
 // Every output is made inside the guarded work and handed over at the end.
 struct Outcome {
   OwnedArray outputs[OUT_END];
-  bool raise = false;  // the error to raise is pending
+  CallError error;
 };
 
 void MakeReplyOutputs(Outcome& outcome, const std::string& errorText, double endOffset, Stop stop) {
@@ -45,7 +45,7 @@ Outcome Serve(const char* component, const FileRequest& request, WholeFileReader
   const MatlabString path(request.path);
   std::unique_ptr<std::FILE, FileCloser> file(
       path.HasNulInside() ? nullptr : file_access::OpenForReading(path.get()));
-  outcome.raise = ThrewWhileReading(component, [&] {
+  outcome.error = RunGuarded(component, [&] {
     if (!file) {
       NoRecords none;
       outcome.outputs[OUT_RESULT] = read(request, none);
@@ -59,9 +59,9 @@ Outcome Serve(const char* component, const FileRequest& request, WholeFileReader
     MakeReplyOutputs(outcome, source.ErrorText(), static_cast<double>(source.Offset()),
                      source.StopReason());
   });
-  if (outcome.raise) {
-    outcome = Outcome();
-    outcome.raise = true;
+  // Nothing made is handed out with an error.
+  if (outcome.error.IsSet()) {
+    for (OwnedArray& output : outcome.outputs) output.reset();
   }
   return outcome;
 }
@@ -70,14 +70,14 @@ Outcome Serve(const char* component, const FileRequest& request, WholeFileReader
 
 void ServeWholeFile(const char* component, const FileRequest& request, WholeFileReader read,
                     bool skim, int nlhs, mxArray* plhs[]) {
-  bool raise = false;
+  CallError error;
   {
     Outcome outcome = Serve(component, request, read, skim);
-    raise = outcome.raise;
-    if (!raise) {
+    error = outcome.error;
+    if (!error.IsSet()) {
       for (int k = 0; k < OUT_END && (k == 0 || k < nlhs); ++k)
         plhs[k] = outcome.outputs[k].release();
     }
   }
-  if (raise) pending_error::Raise();
+  if (error.IsSet()) error.Raise();
 }
