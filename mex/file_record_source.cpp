@@ -32,13 +32,13 @@ void FileRecordSource::Start(bool skim, double maxRecords_) {
   skimming.reset();
   stream.reset();
   maxRecords = maxRecords_;
-  offset = startOffset;
+  cursor.nextOffset = startOffset;
   recordStart = startOffset;
   count = 0;
-  stream.emplace(file, &offset, &handlePosition);
+  stream.emplace(file, cursor);
   skimming.emplace(*stream);
   reader = skim ? static_cast<CInStream*>(&*skimming) : &*stream;
-  if (firstPass) answer = End{offset, "", Stop::End};
+  if (firstPass) answer = End{cursor.nextOffset, "", Stop::End};
 }
 
 void FileRecordSource::ReadAgain(bool skim, double maxRecords_) {
@@ -47,7 +47,7 @@ void FileRecordSource::ReadAgain(bool skim, double maxRecords_) {
 }
 
 bool FileRecordSource::Stopped(Stop reason) {
-  if (firstPass) answer = End{offset, stream->GetMessage(), reason};
+  if (firstPass) answer = End{cursor.nextOffset, stream->GetMessage(), reason};
   return false;
 }
 

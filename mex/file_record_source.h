@@ -45,9 +45,8 @@ class FileRecordSource final : public RecordSource {
   std::FILE* file;
   std::int64_t startOffset;
   double maxRecords;
-  std::int64_t fileSize;  // -1: unknown for anything but a plain file
-  std::int64_t offset = 0;
-  std::int64_t handlePosition = 0;  // a pipe stands at its start
+  std::int64_t fileSize;    // -1: unknown for anything but a plain file
+  FileCursor cursor{0, 0};  // a pipe stands at its start
   std::optional<CFileBinaryInStream_Continue> stream;
   std::optional<SkimmingInStream> skimming;
   CInStream* reader = nullptr;

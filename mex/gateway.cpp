@@ -72,7 +72,7 @@ FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
   if (slot.file != nullptr) std::fclose(slot.file);
   slot = FileSlot();
   slot.file = text.HasNulInside() ? nullptr : file_access::OpenForReading(path);
-  slot.handlePosition = 0;
+  slot.cursor.handlePosition = 0;  // a file just opened stands at its start
   if (slot.file != nullptr)
     mexPrintf("Opened %s\n", path);
   else
@@ -87,7 +87,7 @@ Reply ReadFromSlot(int opIndex, FileSlot& slot) {
     reply.error.Set(kComponent, errors::kUnknownOperation, opIndex);
     return reply;
   }
-  CFileBinaryInStream_Continue stream(slot.file, &slot.offset, &slot.handlePosition);
+  CFileBinaryInStream_Continue stream(slot.file, slot.cursor);
   reply.error = RunGuarded(kComponent, [&] {
     const bool read = operation->readStruct(stream, reply.record);
     MakeOutputs(reply, read ? "" : stream.GetMessage());

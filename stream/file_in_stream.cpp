@@ -11,28 +11,25 @@ namespace {
 constexpr std::size_t kFirstFill = 1024;
 }  // namespace
 
-CFileBinaryInStream_Continue::CFileBinaryInStream_Continue(std::FILE* file_,
-                                                           std::int64_t* savedOffset_,
-                                                           std::int64_t* handlePosition_)
+CFileBinaryInStream_Continue::CFileBinaryInStream_Continue(std::FILE* file_, FileCursor& cursor_)
     : file(file_),
-      savedOffset(savedOffset_),
-      handlePosition(handlePosition_),
-      position(*savedOffset_),
-      fetchOffset(*savedOffset_),
+      cursor(cursor_),
+      position(cursor_.nextOffset),
+      fetchOffset(cursor_.nextOffset),
       exceptionsAtStart(std::uncaught_exceptions()),
       nextFill(kFirstFill) {}
 
 CFileBinaryInStream_Continue::~CFileBinaryInStream_Continue() {
   if (std::uncaught_exceptions() > exceptionsAtStart) positionDiscarded = true;
   SavePosition();
-  if (handlePosition == nullptr || access == Access::NotYetKnown) return;
+  if (access == Access::NotYetKnown) return;
   // Only an input without offsets has a position that later calls rely on.
-  *handlePosition = access == Access::Sequential && IsOk() ? fetchOffset : -1;
+  cursor.handlePosition = access == Access::Sequential && IsOk() ? fetchOffset : -1;
 }
 
 void CFileBinaryInStream_Continue::SavePosition() {
   if (!IsOk() || positionDiscarded) return;
-  *savedOffset = position;
+  cursor.nextOffset = position;
 }
 
 bool CFileBinaryInStream_Continue::ReadRaw(void* p, std::size_t byteCount) {
@@ -77,8 +74,7 @@ std::size_t CFileBinaryInStream_Continue::Fetch(char* p, std::size_t needed, std
 // An input without offsets is usable only where its handle stands: reading
 // it from anywhere else reads nothing, as an offset past the end would.
 bool CFileBinaryInStream_Continue::BecomeSequential() {
-  if (access == Access::NotYetKnown && handlePosition != nullptr &&
-      *handlePosition == fetchOffset) {
+  if (access == Access::NotYetKnown && cursor.handlePosition == fetchOffset) {
     access = Access::Sequential;
     return true;
   }

@@ -1,26 +1,26 @@
 // The stream over a file that the gateway keeps open between calls. It resumes
-// at an offset saved outside itself and, when no read failed, saves where it
-// stopped, so consecutive calls walk through a file record by record.
+// at the cursor's offset and, when no read failed, saves where it stopped
+// there, so consecutive calls walk through a file record by record.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "stream/file_cursor.h"
 #include "stream/messaging_binary_in_stream.h"
 #include "stream/read_ahead.h"
 
 class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
  public:
   // Borrows file (opened by file_access::OpenForReading; never closes it) and
-  // starts at *savedOffset. A plain file is read at offsets, so every call
-  // reads what the file holds now, however it was rewritten, truncated or
-  // grown since. An input without offsets (a pipe) is read on from where it
-  // stands, which *handlePosition tracks across calls (-1: unknown); the
-  // stream then reads no byte ahead of what a record asks for.
-  CFileBinaryInStream_Continue(std::FILE* file, std::int64_t* savedOffset,
-                               std::int64_t* handlePosition = nullptr);
-  // Saves the position into *savedOffset unless a read failed or the stream
-  // is destroyed by an exception (the call was abandoned).
+  // cursor, and starts at cursor.nextOffset. A plain file is read at offsets,
+  // so every call reads what the file holds now, however it was rewritten,
+  // truncated or grown since. An input without offsets (a pipe) is read on
+  // from cursor.handlePosition only; the stream then reads no byte ahead of
+  // what a record asks for.
+  CFileBinaryInStream_Continue(std::FILE* file, FileCursor& cursor);
+  // Saves the position into the cursor unless a read failed or the stream is
+  // destroyed by an exception (the call was abandoned).
   ~CFileBinaryInStream_Continue() override;
 
   CFileBinaryInStream_Continue(const CFileBinaryInStream_Continue&) = delete;
@@ -55,8 +55,7 @@ class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
   bool Prefetch(std::uint64_t byteCount);
 
   std::FILE* file;
-  std::int64_t* savedOffset;
-  std::int64_t* handlePosition;
+  FileCursor& cursor;
   // Counted here rather than asked of the file: asking costs a system call.
   std::int64_t position;
   // The first byte not yet taken from the file: position plus what is held.

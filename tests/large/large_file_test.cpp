@@ -25,10 +25,10 @@ std::vector<std::uint8_t> DatasetBytes() {
   return Bytes().Le32(1).Le32(2).Le16(-7).Le16(8).Le16(2500).Le64(123456789);
 }
 
-void ExpectTheDataset(std::FILE* file, std::int64_t& savedOffset) {
+void ExpectTheDataset(std::FILE* file, FileCursor& cursor) {
   CDatasetReal dataset;
   {
-    CFileBinaryInStream_Continue stream(file, &savedOffset);
+    CFileBinaryInStream_Continue stream(file, cursor);
     ASSERT_TRUE(dataset.Read(stream)) << stream.GetMessage();
   }
   EXPECT_EQ(dataset.sampleCount, 2);
@@ -52,9 +52,9 @@ TEST(LargeFile, SmallRecordBeyondFourGibibytesIsReadAtItsOffset) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file_access::PlainFileSize(file.get()),
             offset + static_cast<std::int64_t>(DatasetBytes().size()));
-  std::int64_t savedOffset = offset;
-  ExpectTheDataset(file.get(), savedOffset);
-  EXPECT_EQ(savedOffset, offset + 22);
+  FileCursor cursor{offset, -1};
+  ExpectTheDataset(file.get(), cursor);
+  EXPECT_EQ(cursor.nextOffset, offset + 22);
 }
 
 TEST(LargeFile, RecordAfterAnImageOfMoreThanFourGibibytes) {
@@ -68,16 +68,16 @@ TEST(LargeFile, RecordAfterAnImageOfMoreThanFourGibibytes) {
   dir.WriteAt("sparse.bin", DatasetBytes(), datasetOffset);
   std::unique_ptr<std::FILE, ClosedFile> file(file_access::OpenForReading(path.c_str()));
   ASSERT_TRUE(file);
-  std::int64_t savedOffset = 0;
+  FileCursor cursor;
   {
     CFatAnalysisResult fat;
-    CFileBinaryInStream_Continue stream(file.get(), &savedOffset);
+    CFileBinaryInStream_Continue stream(file.get(), cursor);
     ASSERT_TRUE(fat.Read(stream));
     EXPECT_EQ(fat.result.height(), kHeight);
   }
-  EXPECT_EQ(savedOffset, datasetOffset);
-  ExpectTheDataset(file.get(), savedOffset);
-  EXPECT_EQ(savedOffset, datasetOffset + 22);
+  EXPECT_EQ(cursor.nextOffset, datasetOffset);
+  ExpectTheDataset(file.get(), cursor);
+  EXPECT_EQ(cursor.nextOffset, datasetOffset + 22);
 }
 
 }  // namespace

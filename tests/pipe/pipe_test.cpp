@@ -70,16 +70,15 @@ TEST_F(Pipe, HugeImageClaimAllocatesOnlyWhatArrives) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file_access::PlainFileSize(file), -1);
   largestAllocation = 0;
-  std::int64_t offset = 0;
-  std::int64_t handle = 0;
+  FileCursor cursor{0, 0};  // the pipe stands at its start
   CFatAnalysisResult fat;
   {
-    CFileBinaryInStream_Continue stream(file, &offset, &handle);
+    CFileBinaryInStream_Continue stream(file, cursor);
     EXPECT_FALSE(fat.Read(stream));
     EXPECT_EQ(stream.GetMessage(), "Incorrect character count returned");
   }
   EXPECT_LE(largestAllocation.load(), ReadAhead::kMaxBlock);
-  EXPECT_EQ(offset, 0);
+  EXPECT_EQ(cursor.nextOffset, 0);
   std::fclose(file);
 }
 
@@ -91,19 +90,18 @@ TEST_F(Pipe, ImagesAndRecordsArriveWholeAcrossCalls) {
   Feed(bytes);
   std::FILE* file = file_access::OpenForReading(path.c_str());
   ASSERT_NE(file, nullptr);
-  std::int64_t offset = 0;
-  std::int64_t handle = 0;
+  FileCursor cursor{0, 0};  // the pipe stands at its start
   CFatAnalysisResult fat;
   {
-    CFileBinaryInStream_Continue stream(file, &offset, &handle);
+    CFileBinaryInStream_Continue stream(file, cursor);
     ASSERT_TRUE(fat.Read(stream));
   }
   EXPECT_EQ(fat.result(2, 1), 5.0f);
-  EXPECT_EQ(offset, 28 + 24);
-  EXPECT_EQ(handle, offset) << "no byte read ahead of the record";
+  EXPECT_EQ(cursor.nextOffset, 28 + 24);
+  EXPECT_EQ(cursor.handlePosition, cursor.nextOffset) << "no byte read ahead of the record";
   CDatasetReal dataset;
   {
-    CFileBinaryInStream_Continue stream(file, &offset, &handle);
+    CFileBinaryInStream_Continue stream(file, cursor);
     ASSERT_TRUE(dataset.Read(stream));
   }
   EXPECT_EQ(dataset.time, 77);

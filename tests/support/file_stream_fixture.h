@@ -17,7 +17,7 @@ class OpenRecordFile {
   explicit OpenRecordFile(const std::vector<std::uint8_t>& bytes, std::int64_t offset = 0)
       : path(dir.Write("records.bin", bytes)),
         file(file_access::OpenForReading(path.c_str())),
-        savedOffset(offset) {}
+        cursor{offset, -1} {}
   ~OpenRecordFile() {
     if (file != nullptr) std::fclose(file);
   }
@@ -25,7 +25,7 @@ class OpenRecordFile {
   OpenRecordFile& operator=(const OpenRecordFile&) = delete;
 
   std::unique_ptr<CFileBinaryInStream_Continue> Stream() {
-    return std::make_unique<CFileBinaryInStream_Continue>(file, &savedOffset);
+    return std::make_unique<CFileBinaryInStream_Continue>(file, cursor);
   }
   // Reads a record of type Record in one "call"; returns Read's result and
   // leaves the stream's message in message.
@@ -40,5 +40,5 @@ class OpenRecordFile {
   TempDir dir;
   std::string path;
   std::FILE* file;
-  std::int64_t savedOffset;
+  FileCursor cursor;
 };

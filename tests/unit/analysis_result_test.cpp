@@ -28,7 +28,7 @@ ReadOutcome ReadOnce(const std::vector<std::uint8_t>& file, Record& r) {
   OpenRecordFile f(file);
   std::string message;
   const bool ok = f.ReadRecord(r, &message);
-  return {ok, message, f.savedOffset};
+  return {ok, message, f.cursor.nextOffset};
 }
 
 TEST(AnalysisResult, ReadsTimeValueAndImageRows) {

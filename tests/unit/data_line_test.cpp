@@ -47,7 +47,7 @@ TEST_P(LineVersions, ScanChannelLine) {
   OpenRecordFile f(file);
   CScanChannelLine line;
   ASSERT_TRUE(f.ReadRecord(line));
-  EXPECT_EQ(f.savedOffset, static_cast<std::int64_t>(file.size()));
+  EXPECT_EQ(f.cursor.nextOffset, static_cast<std::int64_t>(file.size()));
   EXPECT_EQ(line.time, 1000);
   EXPECT_EQ(line.signalBoundaries.start.value, 0.25f);
   EXPECT_EQ(line.signalBoundaries.stop.value, 0.75f);
@@ -68,7 +68,7 @@ TEST_P(LineVersions, ResampledDatasetLine) {
   OpenRecordFile f(file);
   CResampledDatasetLine line;
   ASSERT_TRUE(f.ReadRecord(line));
-  EXPECT_EQ(f.savedOffset, static_cast<std::int64_t>(file.size()));
+  EXPECT_EQ(f.cursor.nextOffset, static_cast<std::int64_t>(file.size()));
   EXPECT_EQ(line.information, c.information);
   EXPECT_EQ(line.serialNumber, c.serialNumber);
   ASSERT_EQ(line.datasets.size(), 1u);
@@ -90,7 +90,7 @@ TEST(DataLine, Version4ScanLineNeedsTrailerByteOne) {
   std::string message;
   EXPECT_FALSE(f.ReadRecord(line, &message));
   EXPECT_EQ(message, "");
-  EXPECT_EQ(f.savedOffset, static_cast<std::int64_t>(beforeTrailer + 1));
+  EXPECT_EQ(f.cursor.nextOffset, static_cast<std::int64_t>(beforeTrailer + 1));
   EXPECT_EQ(line.datasets.size(), 2u);
   EXPECT_EQ(line.signalRanges.pulseCenter, 0.0);
 }
@@ -100,7 +100,7 @@ TEST(DataLine, Version3ResampledLineEndsAfterItsDatasets) {
   OpenRecordFile f(Bytes(file).U8(9));
   CResampledDatasetLine line;
   ASSERT_TRUE(f.ReadRecord(line));
-  EXPECT_EQ(f.savedOffset, static_cast<std::int64_t>(file.size()));
+  EXPECT_EQ(f.cursor.nextOffset, static_cast<std::int64_t>(file.size()));
 }
 
 LineFields WithDatasetCount(std::int32_t n) {
@@ -125,7 +125,7 @@ TEST_P(LineRejects, WithoutAMessage) {
   std::string message = "unset";
   EXPECT_FALSE(f.ReadRecord(line, &message));
   EXPECT_EQ(message, "");
-  EXPECT_EQ(f.savedOffset, GetParam().consumed);
+  EXPECT_EQ(f.cursor.nextOffset, GetParam().consumed);
   EXPECT_TRUE(line.datasets.empty());
 }
 
@@ -165,7 +165,7 @@ TEST(DataLine, FailureInsideTheNthDatasetKeepsTheOnesBefore) {
   OpenRecordFile cut(std::vector<std::uint8_t>(whole.begin(), whole.end() - 2 * 2 - 4 - 1));
   EXPECT_FALSE(cut.ReadRecord(line, &message));
   EXPECT_EQ(message, kShortRead);
-  EXPECT_EQ(cut.savedOffset, 0);
+  EXPECT_EQ(cut.cursor.nextOffset, 0);
 }
 
 TEST(DataLine, EveryProperPrefixIsAShortRead) {

@@ -63,7 +63,7 @@ TEST_P(DatasetFormat, ReadsEveryField) {
   std::string message;
   ASSERT_TRUE(f.ReadRecord(d, &message));
   EXPECT_EQ(message, "");
-  EXPECT_EQ(f.savedOffset, static_cast<std::int64_t>(c.file.size()));
+  EXPECT_EQ(f.cursor.nextOffset, static_cast<std::int64_t>(c.file.size()));
   ASSERT_EQ(d.sampleCount, static_cast<std::int32_t>(c.samples.size()));
   EXPECT_EQ(std::vector<std::int16_t>(d.samples, d.samples + d.sampleCount), c.samples);
   EXPECT_EQ(d.temperatureCount, c.temperatureCount);
@@ -115,7 +115,7 @@ TEST_P(DatasetRejects, WithoutAMessageAfterTheConsumedFields) {
   std::string message = "unset";
   EXPECT_FALSE(f.ReadRecord(d, &message));
   EXPECT_EQ(message, "");
-  EXPECT_EQ(f.savedOffset, GetParam().consumed);
+  EXPECT_EQ(f.cursor.nextOffset, GetParam().consumed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,7 +141,7 @@ TEST(DatasetReal, EveryProperPrefixIsAShortReadAndLeavesThePosition) {
       std::string message;
       EXPECT_FALSE(f.ReadRecord(d, &message)) << n;
       EXPECT_EQ(message, kShortRead) << n;
-      EXPECT_EQ(f.savedOffset, 0) << n;
+      EXPECT_EQ(f.cursor.nextOffset, 0) << n;
     }
   }
 }

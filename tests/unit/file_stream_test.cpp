@@ -47,7 +47,7 @@ TEST(FileStream, EachCallReadsTheFileAsItIsNow) {
   std::string message;
   EXPECT_FALSE(f.ReadRecord(dataset, &message));
   EXPECT_EQ(message, kShortRead);
-  EXPECT_EQ(f.savedOffset, 22 * 2);
+  EXPECT_EQ(f.cursor.nextOffset, 22 * 2);
 
   // Grown again: the same call reads the record whole.
   f.dir.Write("records.bin", Datasets({10, 20, 30, 40}));
@@ -65,7 +65,7 @@ TEST(FileStream, TruncatedToAFewBytesAnswersNoRecord) {
   std::string message;
   EXPECT_FALSE(f.ReadRecord(dataset, &message));
   EXPECT_EQ(message, kShortRead);
-  EXPECT_EQ(f.savedOffset, 22);
+  EXPECT_EQ(f.cursor.nextOffset, 22);
 }
 
 // Offsets the platform cannot seek to read nothing, however the file begins.
@@ -77,7 +77,7 @@ TEST_P(RefusedSeek, ReadsNothingAndKeepsTheOffset) {
   std::string message;
   EXPECT_FALSE(f.ReadRecord(dataset, &message));
   EXPECT_EQ(message, kShortRead);
-  EXPECT_EQ(f.savedOffset, GetParam());
+  EXPECT_EQ(f.cursor.nextOffset, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, RefusedSeek,
@@ -114,10 +114,10 @@ TEST(FileAccess, OpensANameOutsideAscii) {
   const std::string utf8 = dir.Path() + "/" + kWideName;
   std::FILE* file = file_access::OpenForReading(utf8.c_str());
   ASSERT_NE(file, nullptr);
-  std::int64_t offset = 0;
+  FileCursor cursor;
   CDatasetReal dataset;
   {
-    CFileBinaryInStream_Continue stream(file, &offset);
+    CFileBinaryInStream_Continue stream(file, cursor);
     ASSERT_TRUE(dataset.Read(stream));
   }
   EXPECT_EQ(dataset.time, 7);

@@ -59,7 +59,7 @@ ReadOutcome ReadOnce(const std::vector<std::uint8_t>& file, Object& object) {
   OpenRecordFile f(file);
   std::string message;
   const bool ok = f.ReadRecord(object, &message);
-  return {ok, message, f.savedOffset};
+  return {ok, message, f.cursor.nextOffset};
 }
 
 TEST(IdentifiedObject, SmallestRecordIs27Bytes) {

@@ -46,7 +46,7 @@ TEST(InStream, ReadsEveryPrimitiveLittleEndian) {
   EXPECT_EQ(d, -1.5);
   EXPECT_TRUE(s->IsOk());
   s.reset();
-  EXPECT_EQ(f.savedOffset, 1 + 2 + 2 + 4 + 4 + 4 + 8 + 4 + 8);
+  EXPECT_EQ(f.cursor.nextOffset, 1 + 2 + 2 + 4 + 4 + 4 + 8 + 4 + 8);
 }
 
 TEST(InStream, ReadsArraysIntoTheCallersBuffer) {
@@ -130,7 +130,7 @@ TEST_P(StringRead, Case) {
     EXPECT_EQ(stream->GetMessage(), c.message);
   }
   EXPECT_EQ(s, c.ok ? c.text : std::string("unchanged"));
-  EXPECT_EQ(f.savedOffset, c.message.empty() ? c.consumed : 0);
+  EXPECT_EQ(f.cursor.nextOffset, c.message.empty() ? c.consumed : 0);
 }
 
 std::string Letters(std::size_t n) { return std::string(n, 'q'); }
@@ -160,7 +160,7 @@ TEST(InStream, ShortReadFailsAndLeavesTheValue) {
     EXPECT_FALSE(s->IsOk());
     s->SavePosition();
   }
-  EXPECT_EQ(f.savedOffset, 0);
+  EXPECT_EQ(f.cursor.nextOffset, 0);
 }
 
 TEST(InStream, FailureSticksThroughLaterReads) {
@@ -173,7 +173,7 @@ TEST(InStream, FailureSticksThroughLaterReads) {
     EXPECT_EQ(v, 1);
     EXPECT_FALSE(s->IsOk());
   }
-  EXPECT_EQ(f.savedOffset, 0);
+  EXPECT_EQ(f.cursor.nextOffset, 0);
 }
 
 TEST(InStream, RawReadOfZeroBytesFails) {
@@ -187,21 +187,21 @@ TEST(InStream, RawReadOfZeroBytesFails) {
 TEST(InStream, ResumesAtSavedOffsetAndSavesOnlyWhenHealthy) {
   OpenRecordFile f(Bytes().Le32(10).Le32(20).Le32(30));
   std::int32_t v = 0;
-  f.savedOffset = 4;
+  f.cursor.nextOffset = 4;
   {
     auto s = f.Stream();
     ASSERT_TRUE(s->ReadLong(v));
     EXPECT_EQ(v, 20);
     s->SavePosition();
-    EXPECT_EQ(f.savedOffset, 8);
+    EXPECT_EQ(f.cursor.nextOffset, 8);
     ASSERT_TRUE(s->ReadLong(v));
   }
-  EXPECT_EQ(f.savedOffset, 12);
+  EXPECT_EQ(f.cursor.nextOffset, 12);
   {
     auto s = f.Stream();
     EXPECT_FALSE(s->ReadLong(v));
   }
-  EXPECT_EQ(f.savedOffset, 12);
+  EXPECT_EQ(f.cursor.nextOffset, 12);
 }
 
 TEST(InStream, OffsetBeyondTheEndFailsOnFirstRead) {
@@ -212,7 +212,7 @@ TEST(InStream, OffsetBeyondTheEndFailsOnFirstRead) {
     EXPECT_FALSE(s->ReadLong(v));
     EXPECT_EQ(s->GetMessage(), kShortRead);
   }
-  EXPECT_EQ(f.savedOffset, 100);
+  EXPECT_EQ(f.cursor.nextOffset, 100);
 }
 
 TEST(InStream, DiscardedPositionIsNeverSaved) {
@@ -223,7 +223,7 @@ TEST(InStream, DiscardedPositionIsNeverSaved) {
     ASSERT_TRUE(s->ReadLong(v));
     s->DiscardPosition();
   }
-  EXPECT_EQ(f.savedOffset, 0);
+  EXPECT_EQ(f.cursor.nextOffset, 0);
 }
 
 TEST(InStream, ExpectBytesComparesWithWhatIsLeft) {
