@@ -8,9 +8,12 @@
 
 #include "records/serializable_data.h"
 
-class CFatAnalysisResult final : public CSerializableData {
+// The fat and the colour result share one layout and differ only in the
+// magic: magic, time, value, width, height, then height rows of width float32.
+template <std::uint32_t Magic>
+class CAnalysisResult : public CSerializableData {
  public:
-  static constexpr std::int32_t kMagic = static_cast<std::int32_t>(0xFFFF0001u);
+  static constexpr std::int32_t kMagic = static_cast<std::int32_t>(Magic);
 
   bool Read(CInStream& stream) override;
   bool Write(COutStream& stream) const override;
@@ -20,17 +23,11 @@ class CFatAnalysisResult final : public CSerializableData {
   vigra::BasicImage<float> result;
 };
 
-class CColorAnalysisResult final : public CSerializableData {
- public:
-  static constexpr std::int32_t kMagic = static_cast<std::int32_t>(0xCCCC0001u);
+class CFatAnalysisResult final : public CAnalysisResult<0xFFFF0001u> {};
+class CColorAnalysisResult final : public CAnalysisResult<0xCCCC0001u> {};
 
-  bool Read(CInStream& stream) override;
-  bool Write(COutStream& stream) const override;
-
-  double value = 0.0;
-  std::int64_t time = 0;
-  vigra::BasicImage<float> result;
-};
+extern template class CAnalysisResult<0xFFFF0001u>;
+extern template class CAnalysisResult<0xCCCC0001u>;
 
 // File order: fat, colour, then the combined time.
 class CFatAndColorAnalysisResult final : public CSerializableData {

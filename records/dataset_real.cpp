@@ -51,6 +51,8 @@ bool CDatasetReal::ReadVersion2Tail(CInStream& stream) {
 }
 
 bool CDatasetReal::Write(COutStream& stream) const {
+  if (sampleCount < 0 || sampleCount > kMaxSamples) return false;
+  if (temperatureCount < 0 || temperatureCount > kMaxTemperatures) return false;
   std::int16_t stored[kTemperatureSlots];
   for (int i = 0; i < temperatureCount; ++i)
     if (!ToHundredths(temperatures[i], stored[i])) return false;

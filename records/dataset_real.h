@@ -14,8 +14,8 @@ class CDatasetReal final : public CSerializableData {
   static constexpr int kMaxTemperatures = 3;
 
   bool Read(CInStream& stream) override;
-  // Fails, before writing anything, when a temperature's hundredths do not
-  // fit the file's signed 16-bit value.
+  // Fails, before writing anything, when a count is not one Read accepts or
+  // a temperature's hundredths do not fit the file's signed 16-bit value.
   bool Write(COutStream& stream) const override;
 
   std::int64_t time = 0;

@@ -1,6 +1,7 @@
 #include "records/small_records.h"
 
 #include <algorithm>
+#include <utility>
 
 bool CRelativePoint::Read(CInStream& stream) { return stream.ReadFloat(value); }
 bool CRelativePoint::Write(COutStream& stream) const { return stream.WriteFloat(value); }
@@ -24,17 +25,42 @@ bool CSignalRanges::Write(COutStream& stream) const {
 
 CScanChannel::CScanChannel() : samples(new std::int16_t[kBufferSize]) {}
 
+namespace {
+// The samples a channel's buffer holds: never more than the buffer, whatever
+// count was set by hand.
+std::size_t HeldSamples(const CScanChannel& channel) {
+  if (channel.samples == nullptr || channel.sampleCount < 0) return 0;
+  return static_cast<std::size_t>(
+      std::min<std::int32_t>(channel.sampleCount, CScanChannel::kBufferSize));
+}
+}  // namespace
+
 CScanChannel::CScanChannel(const CScanChannel& other)
     : CSerializableData(other),
       samples(new std::int16_t[kBufferSize]),
       sampleCount(other.sampleCount) {
-  std::copy(other.samples.get(), other.samples.get() + sampleCount, samples.get());
+  std::copy_n(other.samples.get(), HeldSamples(other), samples.get());
+}
+
+CScanChannel::CScanChannel(CScanChannel&& other) noexcept
+    : CSerializableData(other), samples(std::move(other.samples)), sampleCount(other.sampleCount) {
+  other.sampleCount = 0;
 }
 
 CScanChannel& CScanChannel::operator=(const CScanChannel& other) {
   if (this != &other) {
-    std::copy(other.samples.get(), other.samples.get() + other.sampleCount, samples.get());
+    if (samples == nullptr) samples.reset(new std::int16_t[kBufferSize]);
+    std::copy_n(other.samples.get(), HeldSamples(other), samples.get());
     sampleCount = other.sampleCount;
+  }
+  return *this;
+}
+
+CScanChannel& CScanChannel::operator=(CScanChannel&& other) noexcept {
+  if (this != &other) {
+    samples = std::move(other.samples);
+    sampleCount = other.sampleCount;
+    other.sampleCount = 0;
   }
   return *this;
 }
@@ -42,6 +68,7 @@ CScanChannel& CScanChannel::operator=(const CScanChannel& other) {
 bool CScanChannel::Read(CInStream& stream) {
   // Empty until the whole channel was read.
   sampleCount = 0;
+  if (samples == nullptr) samples.reset(new std::int16_t[kBufferSize]);
   std::int32_t count = 0;
   if (!stream.ReadLong(count)) return false;
   if (count < 1 || count > kMaxSamples) return false;
@@ -51,6 +78,7 @@ bool CScanChannel::Read(CInStream& stream) {
 }
 
 bool CScanChannel::Write(COutStream& stream) const {
+  if (sampleCount < 0 || sampleCount > kMaxSamples) return false;
   return stream.WriteLong(sampleCount) && stream.WriteShorts(samples.get(), sampleCount);
 }
 

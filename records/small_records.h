@@ -42,7 +42,9 @@ class CSignalRanges final : public CSerializableData {
 };
 
 // One channel of 1 to 999 samples. Every channel owns one buffer of 1000
-// samples for its whole life; copies never share it.
+// samples; copies never share it. A move hands the buffer over, so a growing
+// list of channels moves them rather than copying their samples; a channel
+// moved from is empty and gets a buffer anew when it is read into.
 class CScanChannel : public CSerializableData {
  public:
   static constexpr int kBufferSize = 1000;
@@ -50,10 +52,14 @@ class CScanChannel : public CSerializableData {
 
   CScanChannel();
   CScanChannel(const CScanChannel& other);
+  CScanChannel(CScanChannel&& other) noexcept;
   CScanChannel& operator=(const CScanChannel& other);
+  CScanChannel& operator=(CScanChannel&& other) noexcept;
   virtual ~CScanChannel() = default;
 
   bool Read(CInStream& stream) override;
+  // Fails, writing nothing, when sampleCount is beyond what the buffer may
+  // hold for a file (an empty channel writes its count, which Read rejects).
   bool Write(COutStream& stream) const override;
 
   std::unique_ptr<std::int16_t[]> samples;

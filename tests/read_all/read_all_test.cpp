@@ -33,12 +33,12 @@ class ReadAllTest : public testing::Test {
     EXPECT_EQ(host::LiveArrays(), arraysBefore);
     EXPECT_EQ(host::LiveStringCopies(), 0u);
   }
-  // n copies of op's sample record.
+  // n sample records of op, variants 0 to n - 1.
   std::string File(int op, int n, const std::vector<std::uint8_t>& tail = {},
                    const std::string& name = "records.bin") {
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < n; ++i) {
-      const auto record = SampleRecord(op);
+      const auto record = SampleRecord(op, i);
       bytes.insert(bytes.end(), record.begin(), record.end());
     }
     bytes.insert(bytes.end(), tail.begin(), tail.end());
@@ -57,9 +57,15 @@ TEST_F(ReadAllTest, ReadsEveryRecordToACleanEnd) {
     EXPECT_EQ(all.Count(), 3u) << op;
     EXPECT_EQ(all.ErrorText(), "");
     EXPECT_EQ(all.EndOffset(), 3.0 * SampleRecord(op).size());
-    EXPECT_TRUE(
-        host::Equal(host::Field(all.reply.record.get(), FieldsOf(all.reply.record.get())[0], 0),
-                    host::Field(all.reply.record.get(), FieldsOf(all.reply.record.get())[0], 2)));
+    // Element k is record k, as a file of it alone gives it.
+    for (int k = 0; k < 3; ++k) {
+      const ReadAllReply alone = ReadAll(op, dir.Write("alone.bin", SampleRecord(op, k)));
+      ASSERT_EQ(alone.Count(), 1u);
+      for (const std::string& field : FieldsOf(alone.reply.record.get()))
+        EXPECT_TRUE(host::Equal(host::Field(all.reply.record.get(), field, k),
+                                host::Field(alone.reply.record.get(), field)))
+            << op << " " << k << " " << field;
+    }
   }
 }
 

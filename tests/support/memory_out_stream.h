@@ -40,9 +40,14 @@ class MemoryOutStream : public COutStream {
 
   std::vector<std::uint8_t> bytes;
   long failingOperation = -1;
+  // Where each operation began in bytes, in order.
+  std::vector<std::size_t> operationStarts;
 
  private:
-  bool Allowed() { return operations++ != failingOperation; }
+  bool Allowed() {
+    operationStarts.push_back(bytes.size());
+    return operations++ != failingOperation;
+  }
   template <typename T>
   bool Scalar(const T& v) {
     return Allowed() && Put(&v, sizeof v);

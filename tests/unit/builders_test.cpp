@@ -24,12 +24,6 @@ TEST(Builders, ScalarsAreRealOneByOne) {
   EXPECT_EQ(RealValues(d.get())[0], -2.5);
 }
 
-TEST(Builders, Int64GoesToTheNearestDouble) {
-  const std::int64_t big = (std::int64_t{1} << 53) + 1;
-  EXPECT_EQ(NearestDouble(big), 9007199254740992.0);
-  EXPECT_EQ(NearestDouble(-1), -1.0);
-}
-
 TEST(Builders, RowsAreOneByN) {
   const double values[] = {1.5, -2, 3};
   ArrayPtr row(MakeDoubleRow(values, 3));

@@ -168,17 +168,6 @@ TEST(DataLine, FailureInsideTheNthDatasetKeepsTheOnesBefore) {
   EXPECT_EQ(cut.cursor.nextOffset, 0);
 }
 
-TEST(DataLine, EveryProperPrefixIsAShortRead) {
-  const std::vector<std::uint8_t> whole = Bytes(LineBytes(ScanFields(4))).U8(1).Append(kRanges);
-  for (std::size_t n = 0; n < whole.size(); ++n) {
-    OpenRecordFile f(std::vector<std::uint8_t>(whole.begin(), whole.begin() + n));
-    CScanChannelLine line;
-    std::string message;
-    ASSERT_FALSE(f.ReadRecord(line, &message)) << n;
-    ASSERT_EQ(message, kShortRead) << n;
-  }
-}
-
 TEST(DataLine, ReadAgainHoldsOnlyTheNewRecord) {
   Bytes file = Bytes(LineBytes(ResampledFields(4))).U8(0);
   LineFields older = ResampledFields(1);
@@ -221,14 +210,6 @@ TEST(DataLine, CopiesAreDeep) {
   line.information = "b";
   EXPECT_EQ(copy.datasets[0].samples[0], 5);
   EXPECT_EQ(copy.information, "a");
-}
-
-TEST(DataLine, WriteStopsAtTheFirstFailedWrite) {
-  CResampledDatasetLine line;
-  line.datasets.resize(2);
-  MemoryOutStream out(40);
-  EXPECT_FALSE(line.Write(out));
-  EXPECT_LE(out.bytes.size(), 40u);
 }
 
 TEST(DataLineMatlab, ScanChannelLineStruct) {

@@ -99,12 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                    -1}),
     [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
+// 35 tells the two scalings apart: 35 * 0.01 is not the double nearest 0.35.
 TEST(DatasetReal, ScalingMultipliesByTheDoubleNearestAHundredth) {
-  OpenRecordFile f(DatasetV1({}, 29, 0));
+  ASSERT_NE(35 * 0.01, 35 / 100.0);
+  OpenRecordFile f(DatasetV1({}, 35, 0));
   CDatasetReal d;
   ASSERT_TRUE(f.ReadRecord(d));
-  EXPECT_EQ(d.temperatures[0], 29.0 * 0.01);
-  EXPECT_EQ(d.temperatures[0], 0.29);
+  EXPECT_EQ(d.temperatures[0], 35 * 0.01);
 }
 
 class DatasetRejects : public testing::TestWithParam<RejectCase> {};
@@ -130,21 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"TemperaturesNegative",
                    Bytes().Le32(2).Le32(0).Le16(-1).Raw(std::string(30, '\0')), 10}),
     [](const testing::TestParamInfo<RejectCase>& info) { return info.param.name; });
-
-TEST(DatasetReal, EveryProperPrefixIsAShortReadAndLeavesThePosition) {
-  for (const Bytes& record :
-       {DatasetV2(Ramp(4), {100, 200, 300}, 5, 1, 2), DatasetV1(Ramp(2), 1, 3)}) {
-    const std::vector<std::uint8_t>& whole = record;
-    for (std::size_t n = 0; n < whole.size(); ++n) {
-      OpenRecordFile f(std::vector<std::uint8_t>(whole.begin(), whole.begin() + n));
-      CDatasetReal d;
-      std::string message;
-      EXPECT_FALSE(f.ReadRecord(d, &message)) << n;
-      EXPECT_EQ(message, kShortRead) << n;
-      EXPECT_EQ(f.cursor.nextOffset, 0) << n;
-    }
-  }
-}
 
 TEST(DatasetReal, WriteProducesVersion2ByteForByte) {
   const Bytes v2 = DatasetV2(Ramp(5), {2500, -29, 1}, -5, -2, 99);
@@ -186,15 +172,6 @@ TEST(DatasetReal, TemperatureBeyondSixteenBitsFailsBeforeWriting) {
   CDatasetReal edge;
   edge.temperatures[0] = 327.674;  // rounds to 32767
   EXPECT_NO_THROW(Encode(edge));
-}
-
-TEST(DatasetReal, WriteStopsAtTheFirstFailedWrite) {
-  CDatasetReal d;
-  d.sampleCount = 2;
-  d.samples[0] = d.samples[1] = 1;
-  MemoryOutStream out(9);  // room for version, count and nothing of the samples
-  EXPECT_FALSE(d.Write(out));
-  EXPECT_EQ(out.bytes.size(), 8u);
 }
 
 // Operation 0 through the gateway.

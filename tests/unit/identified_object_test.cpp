@@ -179,17 +179,6 @@ TEST(IdentifiedObject, ThresholdTheFileCannotFillIsNeverAllocated) {
   }
 }
 
-TEST(IdentifiedObject, EveryProperPrefixIsAShortRead) {
-  const std::vector<std::uint8_t> whole =
-      ObjectBytes({RangeListBytes({{1, 2, 3}})}, {ResampledLine(1)}, 2, 2, {1, 2, 3, 4});
-  for (std::size_t n = 0; n < whole.size(); ++n) {
-    Object o;
-    const ReadOutcome out = ReadOnce({whole.begin(), whole.begin() + n}, o);
-    ASSERT_FALSE(out.ok) << n;
-    ASSERT_EQ(out.message, kShortRead) << n;
-  }
-}
-
 TEST(IdentifiedObject, FailedLineIsNotKept) {
   std::vector<std::uint8_t> bad = ResampledLine(2);
   bad[0] = 9;  // version 9

@@ -1,4 +1,5 @@
-// Sweeps over a valid record of every operation, through the gateway: every
+// Sweeps over a valid record of every operation in every version, through the
+// gateway: every
 // proper prefix is a short read that keeps the slot at the record, and every
 // corrupted byte gives either a record or the reply convention, never a crash
 // or a raised error.
@@ -12,7 +13,7 @@ namespace {
 
 const char* const kShortRead = "Incorrect character count returned";
 
-class Sweep : public testing::TestWithParam<int> {
+class Sweep : public testing::TestWithParam<SampleCase> {
  protected:
   void SetUp() override { arraysBefore = host::LiveArrays(); }
   void TearDown() override {
@@ -25,8 +26,8 @@ class Sweep : public testing::TestWithParam<int> {
 };
 
 TEST_P(Sweep, EveryProperPrefixIsRetriedWholeOnceCompleted) {
-  const int op = GetParam();
-  const std::vector<std::uint8_t> record = SampleRecord(op);
+  const int op = GetParam().op;
+  const std::vector<std::uint8_t>& record = GetParam().bytes;
   const MexReply reference = CallMex(op, "0 " + dir.Write("whole.bin", record));
   ASSERT_EQ(host::ClassOf(reference.record.get()), host::ClassId::Struct);
 
@@ -46,8 +47,8 @@ TEST_P(Sweep, EveryProperPrefixIsRetriedWholeOnceCompleted) {
 }
 
 TEST_P(Sweep, EveryCorruptedByteGivesARecordOrAReply) {
-  const int op = GetParam();
-  const std::vector<std::uint8_t> record = SampleRecord(op);
+  const int op = GetParam().op;
+  const std::vector<std::uint8_t>& record = GetParam().bytes;
   int records = 0;
   int rejections = 0;
   for (std::size_t i = 0; i < record.size(); ++i) {
@@ -76,6 +77,9 @@ TEST_P(Sweep, EveryCorruptedByteGivesARecordOrAReply) {
   EXPECT_GT(rejections, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, Sweep, testing::Range(0, kOperationCount));
+INSTANTIATE_TEST_SUITE_P(Records, Sweep, testing::ValuesIn(SampleRecordsOfEveryVersion()),
+                         [](const testing::TestParamInfo<SampleCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
