@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "mex/owned_array.h"
-#include "mex/record_source.h"
+#include "records/record_source.h"
 #include "records/serializable_data.h"
 #include "stream/in_stream.h"
 

@@ -7,9 +7,9 @@
 
 #include "mex/call_error.h"
 #include "mex/field_sink.h"
-#include "mex/file_record_source.h"
 #include "mex/guarded.h"
 #include "mex/matlab_string.h"
+#include "records/file_record_source.h"
 #include "stream/file_access.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// Reads the records of one file back to back for the whole-file entry points,
-// from a start offset until the file ends exactly after a record, maxRecords
+// Reads the records of one file back to back for the whole-file readers and
+// the command-line tool, from a start offset until the file ends exactly after a record, maxRecords
 // were read, or a record fails; and says why it stopped.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "mex/operation_table.h"
+#include "records/record_source.h"
 #include "stream/file_in_stream.h"
 #include "stream/skimming_in_stream.h"
 
@@ -21,7 +21,11 @@ class FileRecordSource final : public RecordSource {
   // skim: records are walked with their arrays skipped, not read (an index).
   FileRecordSource(std::FILE* file, std::int64_t offset, double maxRecords, bool skim = false);
 
-  bool Next(CSerializableData& record) override;
+  bool Next(CSerializableData& record) override { return NextThrough(record, *reader); }
+  // The same, the record decoding itself from through, a stream that reads
+  // from Reader() and looks at what passes.
+  bool NextThrough(CSerializableData& record, CInStream& through);
+  CInStream& Reader() { return *reader; }
   std::int64_t RecordStart() const override { return recordStart; }
   void ReadAgain(bool skim, double maxRecords) override;
 

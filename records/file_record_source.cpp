@@ -1,4 +1,4 @@
-#include "mex/file_record_source.h"
+#include "records/file_record_source.h"
 
 #include "stream/file_access.h"
 
@@ -51,11 +51,11 @@ bool FileRecordSource::Stopped(Stop reason) {
   return false;
 }
 
-bool FileRecordSource::Next(CSerializableData& record) {
+bool FileRecordSource::NextThrough(CSerializableData& record, CInStream& through) {
   if (static_cast<double>(count) >= maxRecords) return Stopped(Stop::Count);
   if (stream->Position() == fileSize) return Stopped(Stop::End);
   recordStart = stream->Position();
-  if (record.Read(*reader)) {
+  if (record.Read(through)) {
     stream->SavePosition();
     ++count;
     return true;

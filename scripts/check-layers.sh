@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The layers include downward only: stream/ stands on nothing of ours,
+# records/ on stream/, and neither on the MATLAB layer (mex/) or any host's
+# header. Asks the compiler which headers each source really includes, with
+# no MATLAB or Octave include folder on its path.
+# Usage: check-layers.sh <c++ compiler> <folder holding vigra/>
+set -euo pipefail
+compiler=$1
+vigra=$2
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+status=0
+check() {
+  local layer=$1 allowed=$2 source deps dep
+  for source in "$layer"/*.cpp "$layer"/*.h; do
+    if ! deps=$("$compiler" -std=c++17 -MM -I"$root" -isystem "$vigra" -x c++ "$source" 2>&1); then
+      echo "layers: $source does not compile on its own layer: $deps" >&2
+      status=1
+      continue
+    fi
+    for dep in $deps; do
+      case "$dep" in
+        *:|\\) continue ;;
+      esac
+      dep=${dep#"$root"/}
+      case "$dep" in
+        /*) continue ;;  # the system's and the libraries' headers
+      esac
+      if [[ ! "$dep" =~ ^($allowed)/ ]]; then
+        echo "layers: $source includes $dep, above its layer" >&2
+        status=1
+      fi
+    done
+  done
+}
+
+check stream 'stream'
+check records 'stream|records'
+if [[ $status -eq 0 ]]; then echo "layers: stream <- records <- mex, nothing upward"; fi
+exit $status
