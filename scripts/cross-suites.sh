@@ -3,7 +3,7 @@
 # one platform and runs each of its programs, printing one line per suite.
 # GoogleTest is compiled from Debian's source with the same compiler.
 
-suites=(unit_tests read_all_tests large_file_tests pipe_tests)
+suites=(unit_tests read_all_tests large_file_tests pipe_tests tool_tests)
 
 # VIGRA is headers only; a cross compiler sees them through a folder that
 # holds nothing but vigra/, never the host C library's headers beside it.
@@ -11,6 +11,14 @@ vigra_only_include() {
   local dir=build-cross/vigra-include
   mkdir -p "$dir"
   ln -sfn /usr/include/vigra "$dir/vigra"
+  echo "$(pwd)/$dir"
+}
+
+# CLI11 (the tool's options), headers only too, the same way.
+cli11_only_include() {
+  local dir=build-cross/cli11-include
+  mkdir -p "$dir"
+  ln -sfn /usr/include/CLI "$dir/CLI"
   echo "$(pwd)/$dir"
 }
 
@@ -36,9 +44,11 @@ build_and_run_suites() {
   mkdir -p "$build_dir"
   cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DVARNESK_WERROR=ON \
     -DVARNESK_OCTAVE=OFF -DVARNESK_BENCH=OFF -DVARNESK_GTEST_SOURCE=/usr/src/googletest \
-    -DVIGRA_INCLUDE_DIR="$(vigra_only_include)" "$@" > "$build_dir/configure.log" 2>&1 ||
+    -DVIGRA_INCLUDE_DIR="$(vigra_only_include)" -DCLI11_INCLUDE_DIR="$(cli11_only_include)" \
+    "$@" > "$build_dir/configure.log" 2>&1 ||
     { cat "$build_dir/configure.log"; return 1; }
-  cmake --build "$build_dir" -j "$(nproc)" --target "${suites[@]}" > "$build_dir/build.log" 2>&1 ||
+  cmake --build "$build_dir" -j "$(nproc)" --target "${suites[@]}" varnesk \
+    > "$build_dir/build.log" 2>&1 ||
     { cat "$build_dir/build.log"; return 1; }
   local status=0 suite program start result seconds summary
   for suite in "${suites[@]}"; do

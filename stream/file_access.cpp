@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -64,11 +65,15 @@ HANDLE HandleOf(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandl
 
 std::FILE* OpenForReading(const char* utf8Path) {
   std::wstring wide;
-  if (!ToWide(utf8Path, wide) || wide.empty()) return nullptr;
+  if (!ToWide(utf8Path, wide) || wide.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
   std::FILE* file = _wfopen(wide.c_str(), L"rb");
   if (file == nullptr) return nullptr;
   if (IsFolder(file)) {
     std::fclose(file);
+    errno = EISDIR;
     return nullptr;
   }
   std::setvbuf(file, nullptr, _IONBF, 0);
@@ -112,6 +117,9 @@ std::int64_t PlainFileSize(std::FILE* file) {
   return static_cast<std::int64_t>(status.st_size);
 }
 
+// Windows has no signal for a broken pipe: the write fails by itself.
+void ReportBrokenPipesAsWriteErrors() {}
+
 #else  // POSIX: Linux, macOS and the BSDs
 
 static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
@@ -126,12 +134,16 @@ bool IsFolder(std::FILE* file) {
 }  // namespace
 
 std::FILE* OpenForReading(const char* utf8Path) {
-  if (*utf8Path == '\0') return nullptr;
+  if (*utf8Path == '\0') {
+    errno = ENOENT;
+    return nullptr;
+  }
   std::FILE* file = std::fopen(utf8Path, "rb");
   if (file == nullptr) return nullptr;
   // fopen of a folder succeeds here; reading it does not.
   if (IsFolder(file)) {
     std::fclose(file);
+    errno = EISDIR;
     return nullptr;
   }
   std::setvbuf(file, nullptr, _IONBF, 0);
@@ -172,6 +184,8 @@ std::int64_t PlainFileSize(std::FILE* file) {
   if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
   return static_cast<std::int64_t>(status.st_size);
 }
+
+void ReportBrokenPipesAsWriteErrors() { std::signal(SIGPIPE, SIG_IGN); }
 
 #endif
 

@@ -28,10 +28,10 @@ constexpr bool kHostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 #error "the host's byte order is unknown"
 #endif
 
-// Opens the file at a UTF-8 path for reading; null when it cannot be opened or
-// names a folder. The file is unbuffered: a plain file is read at offsets,
-// past any stdio buffer, and an input without offsets is read no further
-// than a record asks, so no bytes of an earlier state of the file linger.
+// Opens the file at a UTF-8 path for reading; null, with errno saying why,
+// when it cannot be opened or names a folder. The file is unbuffered: a plain file is read at
+// offsets, past any stdio buffer, and an input without offsets is read no further than a record
+// asks, so no bytes of an earlier state of the file linger.
 std::FILE* OpenForReading(const char* utf8Path);
 
 // What ReadAt answers for an input that has no offsets (a pipe, a terminal).
@@ -48,5 +48,9 @@ std::size_t Read(std::FILE* file, void* p, std::size_t byteCount);
 // The size of a plain file, or -1 when the input has no size that is known
 // in advance (a pipe, a device).
 std::int64_t PlainFileSize(std::FILE* file);
+
+// A program that writes to a pipe whose reader left gets a failed write
+// (errno EPIPE) instead of being ended by a signal, so it can stop cleanly.
+void ReportBrokenPipesAsWriteErrors();
 
 }  // namespace file_access

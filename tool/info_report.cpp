@@ -1,0 +1,92 @@
+#include "tool/info_report.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Beyond this many distinct image sizes, their ranges are given instead.
+constexpr std::size_t kListedSizes = 8;
+
+void Line(Output& out, const char* name, const std::string& value) {
+  std::string line = name;
+  line.resize(std::max<std::size_t>(line.size() + 1, 26), ' ');
+  line += value;
+  line += '\n';
+  out.Put(line.data(), line.size());
+}
+
+std::string Range(std::int64_t low, std::int64_t high) {
+  return low == high ? std::to_string(low) : std::to_string(low) + " .. " + std::to_string(high);
+}
+
+std::string StopLine(const FileRecordSource& source) {
+  const std::string offset = std::to_string(source.Offset());
+  switch (source.StopReason()) {
+    case Stop::End:
+      return "end: the file ends after the last record, at offset " + offset;
+    case Stop::Count:
+      return "count, at offset " + offset;
+    case Stop::Truncated:
+      return "truncated: the file ends inside the record at offset " + offset + ": " +
+             source.ErrorText();
+    case Stop::Rejected:
+      return "rejected: the bytes at offset " + std::to_string(source.RecordStart()) +
+             " are not a valid record; reading would go on at offset " + offset;
+    case Stop::Open:
+      break;
+  }
+  return "open";
+}
+
+}  // namespace
+
+void WriteInfoReport(Output& out, const InfoSubject& subject, const Summary& summary,
+                     const FileRecordSource& source) {
+  Line(out, "file", subject.path);
+  Line(out, "size",
+       subject.fileSize < 0 ? "unknown (not a plain file)"
+                            : std::to_string(subject.fileSize) + " bytes");
+  Line(out, "operation", std::to_string(subject.op) + " (" + subject.operation->name + ")");
+  Line(out, "records",
+       std::to_string(summary.count) + ", from offset " + std::to_string(subject.start) + " to " +
+           std::to_string(source.Offset()));
+  if (summary.hasTime) {
+    std::string time = Range(summary.minTime, summary.maxTime);
+    if (summary.firstTime != summary.minTime || summary.lastTime != summary.maxTime)
+      time += " (first " + std::to_string(summary.firstTime) + ", last " +
+              std::to_string(summary.lastTime) + ")";
+    Line(out, "time", time);
+  }
+  if (!summary.versions.empty()) {
+    std::string versions;
+    for (const auto& [version, count] : summary.versions)
+      versions += (versions.empty() ? "" : ", ") + std::to_string(version) + " (" +
+                  std::to_string(count) + ")";
+    Line(out, "versions", versions);
+  }
+  for (const auto& [label, range] : summary.sizes)
+    Line(out, label.c_str(), Range(range.first, range.second));
+  for (const auto& [label, counts] : summary.images) {
+    std::string sizes;
+    if (counts.size() > kListedSizes) {
+      int minWidth = counts.begin()->first.first, maxWidth = minWidth;
+      int minHeight = counts.begin()->first.second, maxHeight = minHeight;
+      for (const auto& entry : counts) {
+        minWidth = std::min(minWidth, entry.first.first);
+        maxWidth = std::max(maxWidth, entry.first.first);
+        minHeight = std::min(minHeight, entry.first.second);
+        maxHeight = std::max(maxHeight, entry.first.second);
+      }
+      Line(out, label.c_str(),
+           Range(minWidth, maxWidth) + " x " + Range(minHeight, maxHeight) + " (" +
+               std::to_string(counts.size()) + " sizes)");
+      continue;
+    }
+    for (const auto& [size, count] : counts)
+      sizes += (sizes.empty() ? "" : ", ") + std::to_string(size.first) + " x " +
+               std::to_string(size.second) + " (" + std::to_string(count) + ")";
+    Line(out, label.c_str(), sizes);
+  }
+  Line(out, "stopped", StopLine(source));
+}

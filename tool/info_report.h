@@ -1,0 +1,21 @@
+// The text `varnesk info` prints: one "name  value" line per fact.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records/file_record_source.h"
+#include "tool/output.h"
+#include "tool/record_summary.h"
+#include "tool/tool_operations.h"
+
+struct InfoSubject {
+  std::string path;
+  int op;
+  const ToolOperation* operation;
+  std::int64_t fileSize;  // -1: not a plain file
+  std::int64_t start;
+};
+
+void WriteInfoReport(Output& out, const InfoSubject& subject, const Summary& summary,
+                     const FileRecordSource& source);

@@ -1,0 +1,25 @@
+// What the tool does with the records of each operation index: the same
+// record types as the module's operations, written as JSON or CSV lines or
+// summed up.
+#pragma once
+
+#include <cstdint>
+
+#include "records/file_record_source.h"
+#include "tool/output.h"
+#include "tool/record_summary.h"
+
+enum class DumpFormat { JsonLines, Csv };
+
+struct ToolOperation {
+  const char* name;
+  // Reads records from source until it stops or out failed, writing each;
+  // returns how many were read.
+  std::int64_t (*dump)(FileRecordSource& source, Output& out, DumpFormat format);
+  // Reads records from source until it stops, noting each in summary.
+  void (*summarize)(FileRecordSource& source, Summary& summary);
+};
+
+constexpr int kToolOperationCount = 7;
+// Null when op names no record type.
+const ToolOperation* FindToolOperation(int op);
