@@ -46,12 +46,19 @@ function varnesk_build (outdir, varargin)
   entries = {'VarneskMatlab', fullfile(root, 'mex', 'gateway.cpp');
              'VarneskMatlabReadAll', fullfile(root, 'mex', 'read_all_gateway.cpp');
              'VarneskMatlabIndex', fullfile(root, 'mex', 'index_gateway.cpp');
-             'VarneskMatlabReadColumns', fullfile(root, 'mex', 'columns_gateway.cpp')};
+             'VarneskMatlabReadColumns', fullfile(root, 'mex', 'columns_gateway.cpp');
+             'VarneskMatlabWrite', fullfile(root, 'mex', 'write_gateway.cpp')};
   shared = shared(~ is_entry);
+  % The writer's own sources go into its MEX file only.
+  writer = sources (root, fullfile ('mex', 'write'));
 
   for k = 1:size (entries, 1)
     fprintf ('varnesk_build: %s\n', entries{k, 1});
-    build_one (entries{k, 1}, [entries(k, 2), shared], {root, vigra}, outdir);
+    own = {};
+    if (strcmp (entries{k, 1}, 'VarneskMatlabWrite'))
+      own = writer;
+    end
+    build_one (entries{k, 1}, [entries(k, 2), shared, own], {root, vigra}, outdir);
   end
   copyfile (fullfile (root, 'help', 'VarneskMatlab*.m'), outdir);
   write_contents (root, outdir);

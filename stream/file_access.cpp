@@ -117,6 +117,42 @@ std::int64_t PlainFileSize(std::FILE* file) {
   return static_cast<std::int64_t>(status.st_size);
 }
 
+std::FILE* OpenForWriting(const char* utf8Path, bool append) {
+  std::wstring wide;
+  if (!ToWide(utf8Path, wide) || wide.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return _wfopen(wide.c_str(), append ? L"ab" : L"wb");
+}
+
+bool CommitToDisk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
+
+bool Truncate(std::FILE* file, std::int64_t byteCount) {
+  return std::fflush(file) == 0 && _chsize_s(_fileno(file), byteCount) == 0;
+}
+
+bool ReplaceFile(const char* utf8From, const char* utf8To) {
+  std::wstring from;
+  std::wstring to;
+  return ToWide(utf8From, from) && ToWide(utf8To, to) &&
+         MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+bool RemoveFile(const char* utf8Path) {
+  std::wstring wide;
+  return ToWide(utf8Path, wide) && _wremove(wide.c_str()) == 0;
+}
+
+std::int64_t PlainFileSizeAt(const char* utf8Path) {
+  std::wstring wide;
+  struct _stat64 status;
+  if (!ToWide(utf8Path, wide) || _wstat64(wide.c_str(), &status) != 0 ||
+      (status.st_mode & _S_IFMT) != _S_IFREG)
+    return -1;
+  return static_cast<std::int64_t>(status.st_size);
+}
+
 // Windows has no signal for a broken pipe: the write fails by itself.
 void ReportBrokenPipesAsWriteErrors() {}
 
@@ -182,6 +218,32 @@ std::size_t Read(std::FILE* file, void* p, std::size_t byteCount) {
 std::int64_t PlainFileSize(std::FILE* file) {
   struct stat status;
   if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return static_cast<std::int64_t>(status.st_size);
+}
+
+std::FILE* OpenForWriting(const char* utf8Path, bool append) {
+  if (*utf8Path == '\0') {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return std::fopen(utf8Path, append ? "ab" : "wb");
+}
+
+bool CommitToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+bool Truncate(std::FILE* file, std::int64_t byteCount) {
+  return std::fflush(file) == 0 && ftruncate(fileno(file), static_cast<off_t>(byteCount)) == 0;
+}
+
+bool ReplaceFile(const char* utf8From, const char* utf8To) {
+  return std::rename(utf8From, utf8To) == 0;
+}
+
+bool RemoveFile(const char* utf8Path) { return std::remove(utf8Path) == 0; }
+
+std::int64_t PlainFileSizeAt(const char* utf8Path) {
+  struct stat status;
+  if (stat(utf8Path, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
   return static_cast<std::int64_t>(status.st_size);
 }
 

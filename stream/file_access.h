@@ -49,6 +49,22 @@ std::size_t Read(std::FILE* file, void* p, std::size_t byteCount);
 // in advance (a pipe, a device).
 std::int64_t PlainFileSize(std::FILE* file);
 
+// Writing: a file is opened in binary mode at a UTF-8 path, written through
+// stdio, and made durable before it counts as written.
+// Opens for writing: a new or emptied file, or (append) one written on at
+// its end. Null, with errno saying why, when it cannot be opened.
+std::FILE* OpenForWriting(const char* utf8Path, bool append);
+// Hands what stdio holds to the system and asks it to store the file.
+bool CommitToDisk(std::FILE* file);
+// Cuts the file back to byteCount bytes (an append that failed).
+bool Truncate(std::FILE* file, std::int64_t byteCount);
+// Puts the file at from in the place of the file at to, at once: a reader
+// sees the old file or the new one, never a part.
+bool ReplaceFile(const char* utf8From, const char* utf8To);
+bool RemoveFile(const char* utf8Path);
+// The size of the file at a path, or -1 when there is no plain file.
+std::int64_t PlainFileSizeAt(const char* utf8Path);
+
 // A program that writes to a pipe whose reader left gets a failed write
 // (errno EPIPE) instead of being ended by a signal, so it can stop cleanly.
 void ReportBrokenPipesAsWriteErrors();

@@ -1,0 +1,85 @@
+% VarneskMatlabWrite  Write records to a record file, as the readers return them.
+%
+%   count = VarneskMatlabWrite(opIndex, path, records)
+%   count = VarneskMatlabWrite(opIndex, path, records, 'append')
+%
+%   Encodes every record of records as a record of type opIndex (the
+%   operation indices of VarneskMatlab) and writes them back to back to the
+%   file at path, each in the newest version of its format; returns how many
+%   it wrote. Without 'append' the file is created or replaced; with it the
+%   records go after what the file holds.
+%
+%   records is what a reader returns for the same operation:
+%   - the 1 x 1 struct of VarneskMatlab (one record);
+%   - the 1 x N struct array of VarneskMatlabReadAll;
+%   - the struct of columns of VarneskMatlabReadColumns, in the double or
+%     the native classes: one record per row.
+%   Fields a record does not need are ignored, so fields of your own may be
+%   added. Every value the record needs must be there with a real numeric
+%   (or, for Information and SerialNumber, character) value of the right
+%   size, as the readers give it.
+%
+%   Some members of the file form have no field in the readers' structs:
+%   of a raw sample dataset (0) its temperatures after the first, their
+%   count and two carried values; of an identified object (3) its range
+%   lists, its two flags and an integer. VarneskMatlabReadColumns(...,
+%   'AllFields', true) also returns them, as TemperatureCount, Temperatures
+%   (the three slots), ExtraShort and ExtraLong, and RangeLists (a cell of
+%   n x 3 matrices of line, start, stop), FlagA, FlagB and IntValue. The
+%   writer uses them where present; where absent a dataset has one
+%   temperature and carried values 0, an object no range lists, flags false
+%   and value 0. Columns read with 'AllFields', true from a file in the
+%   newest versions give back the identical bytes.
+%
+%   Values are written as the readers read them back: a temperature to the
+%   nearest hundredth; images, signal boundaries and the values of
+%   resampled lines to the nearest single; times and everything else as
+%   they are.
+%
+%   Before a record is encoded its values are checked, so that every file
+%   written reads back. A record that does not fit raises an error whose
+%   identifier is VarneskMatlab:write:<mnemonic> and whose text names the
+%   record (from 1) and the field, e.g.
+%     record 17: field "e" has a sample outside -32768..32767
+%   mnemonic          cause
+%   missing           a field the record needs is not there
+%   badValue          a value of the wrong class or shape
+%   badText           a text that is no character row of bytes, or holds a
+%                     zero byte
+%   textTooLong       a text longer than 4095 characters
+%   notWhole          a time, count or flag that is not a whole number
+%   outOfRange        a whole number beyond what its file field holds
+%   sampleRange       a sample outside -32768..32767
+%   sampleCount       more than 96 samples in a dataset; not 1 to 999 in a
+%                     scan line's dataset
+%   valueCount        not 1 to 15 values in a resampled dataset
+%   datasetCount      more than 1023 datasets in a line
+%   temperatureRange  a temperature whose hundredths do not fit -32768..32767
+%   valueRange        a value beyond single (images, boundaries, values) or
+%                     int32 (range lists)
+%   thresholdRange    a threshold value outside 0..255
+%   imageSize         an empty image, or one of more than 2^31 - 1 pixels
+%   Argument errors: VarneskMatlab:write:argumentCount, :notDouble,
+%   :notScalar, :unknownOperation, :badPath, :badMode, :badRecords. File
+%   errors: :cannotOpen and :writeFailed, with the system's reason.
+%
+%   A write that fails, for a bad record, a full disk or anything else,
+%   leaves the file at path exactly as it was: a new file is written beside
+%   it under another name and takes its place only when complete and on
+%   disk; an append cuts the file back to its old size.
+%
+%   Example:
+%     d.Temperature = 21.5; d.Time = 1700000000000; d.e = int16([1 2 3]);
+%     VarneskMatlabWrite(0, 'datasets.bin', d);
+%     d.Time = d.Time + 250;
+%     VarneskMatlabWrite(0, 'datasets.bin', d, 'append');
+%     records = VarneskMatlabReadAll(0, 'datasets.bin');   % 1 x 2
+%
+%     % A time range of a big file, cut out to share:
+%     index = VarneskMatlabIndex(0, 'big.bin');
+%     k = find(index.Time >= t0 & index.Time < t1);
+%     part = VarneskMatlabReadColumns(0, 'big.bin', index.Offset(k(1)), numel(k), ...
+%                                     'AllFields', true);
+%     VarneskMatlabWrite(0, 'part.bin', part);
+%
+%   See also VarneskMatlab, VarneskMatlabReadAll, VarneskMatlabReadColumns.

@@ -1,0 +1,75 @@
+// Where the writer takes one record's values from: an element of a struct
+// array (or the 1 x 1 struct of VarneskMatlab) or a row of the columns of
+// VarneskMatlabReadColumns. Each getter checks the value's class and shape;
+// when it does not fit, it says so in the problem, naming the field, and
+// returns false for the caller to pass on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mex.h"
+
+// What is wrong with the records to write: an identifier's mnemonic and the
+// text after "record N: ".
+struct WriteProblem {
+  std::string mnemonic;
+  std::string text;
+  bool IsSet() const { return !mnemonic.empty(); }
+};
+
+// Numbers of a matrix, row by row.
+struct NumberMatrix {
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  std::vector<double> values;
+};
+
+class RecordFields {
+ public:
+  RecordFields(WriteProblem& problem_, std::string prefix_)
+      : problem(problem_), prefix(std::move(prefix_)) {}
+  virtual ~RecordFields() = default;
+
+  virtual bool Has(const char* name) const = 0;
+  // A real number: a scalar of any numeric or logical class.
+  bool Scalar(const char* name, double& value);
+  // A whole number within low..high (a count, a flag, a time).
+  bool Whole(const char* name, std::int64_t low, std::int64_t high, std::int64_t& value);
+  // A character row (or an empty array).
+  virtual bool Text(const char* name, std::string& text) = 0;
+  // A row or column of numbers.
+  virtual bool Numbers(const char* name, std::vector<double>& values) = 0;
+  // A 2-D matrix (an image: H x W).
+  virtual bool Matrix(const char* name, NumberMatrix& matrix) = 0;
+  // A nested struct's fields.
+  virtual std::unique_ptr<RecordFields> Nested(const char* name) = 0;
+  // A list of records (a line's datasets, an object's lines).
+  virtual bool ListSize(const char* name, std::size_t& count) = 0;
+  virtual std::unique_ptr<RecordFields> ListElement(const char* name, std::size_t index) = 0;
+  // A cell of matrices (an object's range lists).
+  virtual bool MatrixList(const char* name, std::vector<NumberMatrix>& matrices) = 0;
+
+  // Sets the problem for field name; always false.
+  bool Fail(const char* mnemonic, const char* name, const std::string& what);
+
+ protected:
+  // The value of a scalar field as a double, and exactly in whole when its
+  // class is an integer class (isWhole): false with the problem set when it
+  // is no scalar.
+  virtual bool ScalarValue(const char* name, double& value, std::int64_t& whole, bool& isWhole) = 0;
+
+  WriteProblem& problem;
+  std::string prefix;  // "SignalBoundaries." for a nested struct's fields
+};
+
+// The records of input for operation op: a struct array, or the columns
+// form. Null with the problem set when the input is neither.
+std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op, std::size_t index,
+                                             WriteProblem& problem);
+// How many records the input holds (0 with the problem set when it has no
+// such form).
+std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem);

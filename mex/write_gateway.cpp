@@ -1,0 +1,148 @@
+// VarneskMatlabWrite(opIndex, path, records) and (..., 'append'): encodes
+// every record with its record class's own Write, in the newest version of
+// its format, and returns how many it wrote. records is what a reader
+// returns for the operation: VarneskMatlab's 1 x 1 struct,
+// VarneskMatlabReadAll's struct array or VarneskMatlabReadColumns' columns.
+// A record whose fields do not fit raises an error naming the record and
+// the field; a failed write leaves the target as it was.
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "mex.h"
+#include "mex/call_error.h"
+#include "mex/guarded.h"
+#include "mex/matlab_string.h"
+#include "mex/operation_index.h"
+#include "mex/write/output_file.h"
+#include "mex/write/record_fields.h"
+#include "mex/write/records_from_fields.h"
+#include "stream/file_out_stream.h"
+
+namespace {
+
+constexpr const char* kComponent = "VarneskMatlab:write";
+constexpr ErrorKind kArgumentCount{
+    "argumentCount", "Expected three or four parameters: [opIndex, path, records, 'append'].\n"};
+constexpr ErrorKind kBadPath{"badPath", "The path must be a character row.\n"};
+constexpr ErrorKind kBadMode{"badMode", "The fourth parameter can only be 'append'.\n"};
+constexpr int kOperationCount = 7;
+
+enum { IN_OP, IN_PATH, IN_RECORDS, IN_MODE, IN_END };
+
+// The problem of record `index` (from 0) as the error to raise.
+void SetRecordError(CallError& error, std::size_t index, const WriteProblem& problem) {
+  const ErrorKind kind{problem.mnemonic.c_str(), "record %zu: %s"};
+  error.Set(kComponent, kind, index + 1, problem.text.c_str());
+}
+
+template <typename Record>
+bool WriteRecords(const mxArray* records, int op, std::size_t count, COutStream& out,
+                  CallError& error) {
+  for (std::size_t k = 0; k < count; ++k) {
+    WriteProblem problem;
+    const auto fields = RecordFieldsOf(records, op, k, problem);
+    Record record;
+    if (!fields || !RecordFromFields(*fields, record)) {
+      SetRecordError(error, k, problem);
+      return false;
+    }
+    if (!record.Write(out)) return false;
+  }
+  return true;
+}
+
+bool WriteAll(const mxArray* records, int op, std::size_t count, COutStream& out,
+              CallError& error) {
+  switch (op) {
+    case 0:
+      return WriteRecords<CDatasetReal>(records, op, count, out, error);
+    case 1:
+      return WriteRecords<CFatAndColorAnalysisResult>(records, op, count, out, error);
+    case 2:
+      return WriteRecords<CScanChannelLine>(records, op, count, out, error);
+    case 3:
+      return WriteRecords<CIdentifiedObject<CResampledDatasetLine>>(records, op, count, out,
+                                                                    error);
+    case 4:
+      return WriteRecords<CResampledDatasetLine>(records, op, count, out, error);
+    case 5:
+      return WriteRecords<CColorAnalysisResult>(records, op, count, out, error);
+    default:
+      return WriteRecords<CFatAnalysisResult>(records, op, count, out, error);
+  }
+}
+
+bool SameLetters(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) !=
+        std::tolower(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+bool AppendAsked(int nrhs, const mxArray* prhs[], CallError& error) {
+  if (nrhs <= IN_MODE) return false;
+  if (!mxIsChar(prhs[IN_MODE])) {
+    error.Set(kComponent, kBadMode);
+    return false;
+  }
+  const MatlabString mode(prhs[IN_MODE]);
+  if (!SameLetters(mode.get(), "append")) error.Set(kComponent, kBadMode);
+  return true;
+}
+
+// Everything the call holds lives in here, so that it is released before
+// the error is raised.
+CallError Serve(int op, const mxArray* pathArgument, const mxArray* records, bool append,
+                double& written) {
+  CallError error;
+  WriteProblem problem;
+  const std::size_t count = RecordCountOf(records, op, problem);
+  if (problem.IsSet()) {
+    error.Set(kComponent, ErrorKind{problem.mnemonic.c_str(), "%s"}, problem.text.c_str());
+    return error;
+  }
+  const MatlabString path(pathArgument);
+  if (path.HasNulInside() || path.get()[0] == '\0') {
+    error.Set(kComponent, kBadPath);
+    return error;
+  }
+  OutputFile output(path.get(), append);
+  if (!output.Ok()) {
+    error.Set(kComponent, ErrorKind{"cannotOpen", "%s"}, output.ErrorText().c_str());
+    return error;
+  }
+  CallError thrown = RunGuarded(kComponent, [&] {
+    CFileBinaryOutStream out(output.File());
+    const bool encoded = WriteAll(records, op, count, out, error);
+    if (error.IsSet()) return;
+    if (!encoded || !out.Flush()) {
+      output.WriteFailed();
+      error.Set(kComponent, ErrorKind{"writeFailed", "%s"}, output.ErrorText().c_str());
+      return;
+    }
+    if (!output.Commit())
+      error.Set(kComponent, ErrorKind{"writeFailed", "%s"}, output.ErrorText().c_str());
+  });
+  if (thrown.IsSet()) return thrown;
+  written = static_cast<double>(count);
+  return error;
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  (void)nlhs;
+  if (nrhs < IN_MODE || nrhs > IN_END) RaiseCallError(kComponent, kArgumentCount);
+  if (const ErrorKind* error = OperationIndexError(prhs[IN_OP])) RaiseCallError(kComponent, *error);
+  const int op = ToOperationIndex(prhs[IN_OP]);
+  if (op < 0 || op >= kOperationCount) RaiseCallError(kComponent, errors::kUnknownOperation, op);
+  if (!mxIsChar(prhs[IN_PATH]) || mxGetM(prhs[IN_PATH]) != 1) RaiseCallError(kComponent, kBadPath);
+  CallError error;
+  const bool append = AppendAsked(nrhs, prhs, error);
+  double written = 0;
+  if (!error.IsSet()) error = Serve(op, prhs[IN_PATH], prhs[IN_RECORDS], append, written);
+  if (error.IsSet()) error.Raise();
+  plhs[0] = mxCreateDoubleScalar(written);
+}
