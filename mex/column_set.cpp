@@ -128,6 +128,9 @@ void ColumnSet::Row(int field, std::size_t row, const std::int16_t* values, std:
 void ColumnSet::Row(int field, std::size_t row, const float* values, std::size_t count) {
   Stack(field, row, values, {1, count}, mxSINGLE_CLASS, false);
 }
+void ColumnSet::Row(int field, std::size_t row, const double* values, std::size_t count) {
+  Stack(field, row, values, {1, count}, mxDOUBLE_CLASS, false);
+}
 void ColumnSet::Image(int field, std::size_t row, const vigra::BasicImage<float>& image) {
   Stack(field, row, &image,
         {static_cast<std::size_t>(image.height()), static_cast<std::size_t>(image.width())},

@@ -36,6 +36,7 @@ class ColumnSet {
   void Text(int field, std::size_t row, const std::string& text);
   void Row(int field, std::size_t row, const std::int16_t* values, std::size_t count);
   void Row(int field, std::size_t row, const float* values, std::size_t count);
+  void Row(int field, std::size_t row, const double* values, std::size_t count);
   void Image(int field, std::size_t row, const vigra::BasicImage<float>& image);
   void Image(int field, std::size_t row, const vigra::BasicImage<unsigned char>& image);
   // A value of its own in an N x 1 cell.

@@ -16,10 +16,12 @@
 namespace {
 
 constexpr const char* kComponent = "VarneskMatlabReadColumns";
-constexpr ErrorKind kUnknownOption{"unknownOption",
-                                   "Unknown option '%s': the only option is 'Class'.\n"};
+constexpr ErrorKind kUnknownOption{
+    "unknownOption", "Unknown option '%s': the options are 'Class' and 'AllFields'.\n"};
 constexpr ErrorKind kBadClass{"badOptionValue",
                               "The value of the option 'Class' must be 'double' or 'native'.\n"};
+constexpr ErrorKind kBadAllFields{"badOptionValue",
+                                  "The value of the option 'AllFields' must be true or false.\n"};
 constexpr int kFirstOptional = 2;  // startOffset, maxRecords, then the options
 
 bool SameLetters(const char* a, const char* b) {
@@ -30,26 +32,44 @@ bool SameLetters(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The name-value options from prhs[first] on; true for 'Class', 'native'.
-// An error is set while the option texts are held and raised once they are
-// freed.
-bool NativeClassAsked(int first, int nrhs, const mxArray* prhs[]) {
+struct ColumnOptions {
   bool native = false;
+  bool allFields = false;
+};
+
+bool IsTrueOrFalse(const mxArray* value) {
+  return (mxIsLogical(value) || mxIsDouble(value)) && mxGetNumberOfElements(value) == 1 &&
+         !mxIsComplex(value);
+}
+
+// The name-value options from prhs[first] on. An error is set while the
+// option texts are held and raised once they are freed.
+ColumnOptions OptionsAsked(int first, int nrhs, const mxArray* prhs[]) {
+  ColumnOptions options;
   CallError error;
   for (int k = first; k < nrhs && !error.IsSet(); k += 2) {
     const MatlabString name(prhs[k]);
-    if (!SameLetters(name.get(), "Class")) {
-      error.Set(kComponent, kUnknownOption, name.get());
-    } else if (k + 1 >= nrhs || !mxIsChar(prhs[k + 1])) {
-      error.Set(kComponent, kBadClass);
+    const mxArray* value = k + 1 < nrhs ? prhs[k + 1] : nullptr;
+    if (SameLetters(name.get(), "Class")) {
+      if (value == nullptr || !mxIsChar(value)) {
+        error.Set(kComponent, kBadClass);
+        continue;
+      }
+      const MatlabString text(value);
+      options.native = SameLetters(text.get(), "native");
+      if (!options.native && !SameLetters(text.get(), "double")) error.Set(kComponent, kBadClass);
+    } else if (SameLetters(name.get(), "AllFields")) {
+      if (value == nullptr || !IsTrueOrFalse(value)) {
+        error.Set(kComponent, kBadAllFields);
+        continue;
+      }
+      options.allFields = mxIsLogical(value) ? *mxGetLogicals(value) : *mxGetPr(value) != 0;
     } else {
-      const MatlabString value(prhs[k + 1]);
-      native = SameLetters(value.get(), "native");
-      if (!native && !SameLetters(value.get(), "double")) error.Set(kComponent, kBadClass);
+      error.Set(kComponent, kUnknownOption, name.get());
     }
   }
   if (error.IsSet()) error.Raise();
-  return native;
+  return options;
 }
 
 }  // namespace
@@ -64,6 +84,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     }
   }
   FileRequest request = CheckFileRequest(kComponent, positional, prhs);
-  request.native = NativeClassAsked(positional, nrhs, prhs);
+  const ColumnOptions options = OptionsAsked(positional, nrhs, prhs);
+  request.native = options.native;
+  request.allFields = options.allFields;
   ServeWholeFile(kComponent, request, ReadColumns, true, nlhs, plhs);
 }

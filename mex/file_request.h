@@ -10,8 +10,9 @@ struct FileRequest {
   const Operation* operation;
   const mxArray* path;
   double startOffset;
-  double maxRecords;    // HUGE_VAL when not given
-  bool native = false;  // values in the file's own classes, where an entry point offers it
+  double maxRecords;       // HUGE_VAL when not given
+  bool native = false;     // values in the file's own classes, where an entry point offers it
+  bool allFields = false;  // also the members the structs do not show
 };
 
 // Checks prhs and raises the argument errors as "<component>:<mnemonic>".

@@ -18,7 +18,9 @@ namespace {
 // the caller deletes the stream.
 template <typename Record, FieldNameTable (*Fields)(), void (*Fill)(const Record&, FieldSink&),
           FieldNameTable (*IndexFields)(), void (*IndexValues)(const Record&, double*),
-          void (*FillColumns)(const Record&, ColumnSet&, std::size_t)>
+          void (*FillColumns)(const Record&, ColumnSet&, std::size_t),
+          FieldNameTable (*AllFields)() = Fields,
+          void (*FillExtraColumns)(const Record&, ColumnSet&, std::size_t) = NoExtraColumns<Record>>
 struct RecordOperation {
   static bool ReadStruct(CInStream& stream, OwnedArray& record) {
     Record decoded;
@@ -72,14 +74,18 @@ struct RecordOperation {
     }
   }
   // With no rows, a record of defaults gives every field its kind.
-  static OwnedArray ReadColumns(RecordSource& source, std::size_t rows, bool native,
+  static OwnedArray ReadColumns(RecordSource& source, std::size_t rows, bool native, bool allFields,
                                 std::size_t& read) {
-    ColumnSet columns(Fields(), rows, native);
-    if (rows == 0) FillColumns(Record(), columns, 0);
+    ColumnSet columns(allFields ? AllFields() : Fields(), rows, native);
+    const auto fill = [&](const Record& record, std::size_t row) {
+      FillColumns(record, columns, row);
+      if (allFields) FillExtraColumns(record, columns, row);
+    };
+    if (rows == 0) fill(Record(), 0);
     for (read = 0; read < rows; ++read) {
       Record record;
       if (!source.Next(record)) break;
-      FillColumns(record, columns, read);
+      fill(record, read);
     }
     return columns.Finish();
   }
@@ -91,7 +97,8 @@ using IdentifiedObject = CIdentifiedObject<CResampledDatasetLine>;
 
 const std::array<Operation, 7> kOperations = {
     RecordOperation<CDatasetReal, DatasetRealFields, FillDatasetRealFields, DatasetRealIndexFields,
-                    DatasetRealIndexValues, DatasetRealColumns>::kOperation,
+                    DatasetRealIndexValues, DatasetRealColumns, DatasetRealAllFields,
+                    DatasetRealExtraColumns>::kOperation,
     RecordOperation<CFatAndColorAnalysisResult, FatAndColorAnalysisFields,
                     FillFatAndColorAnalysisFields, FatAndColorIndexFields, FatAndColorIndexValues,
                     FatAndColorAnalysisColumns>::kOperation,
@@ -100,7 +107,8 @@ const std::array<Operation, 7> kOperations = {
                     ScanChannelLineColumns>::kOperation,
     RecordOperation<IdentifiedObject, IdentifiedObjectFields, FillIdentifiedObjectFields,
                     IdentifiedObjectIndexFields, IdentifiedObjectIndexValues,
-                    IdentifiedObjectColumns>::kOperation,
+                    IdentifiedObjectColumns, IdentifiedObjectAllFields,
+                    IdentifiedObjectExtraColumns>::kOperation,
     RecordOperation<CResampledDatasetLine, ResampledDatasetLineFields,
                     FillResampledDatasetLineFields, DataLineIndexFields,
                     DataLineIndexValues<CResampledDatasetLine>,

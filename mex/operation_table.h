@@ -22,8 +22,10 @@ struct Operation {
   // Reads records from source until it stops; how many there were.
   std::size_t (*countRecords)(RecordSource& source);
   // Reads rows records from source into a 1 x 1 struct of columns (native:
-  // in the file's own classes); read says how many there were.
-  OwnedArray (*readColumns)(RecordSource& source, std::size_t rows, bool native, std::size_t& read);
+  // in the file's own classes; allFields: with the members the structs do
+  // not show); read says how many there were.
+  OwnedArray (*readColumns)(RecordSource& source, std::size_t rows, bool native, bool allFields,
+                            std::size_t& read);
 };
 
 // Null when opIndex names no record type.

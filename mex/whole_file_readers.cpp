@@ -14,7 +14,8 @@ OwnedArray ReadColumns(const FileRequest& request, RecordSource& source) {
   const std::size_t rows = request.operation->countRecords(source);
   source.ReadAgain(false, static_cast<double>(rows));
   std::size_t read = 0;
-  OwnedArray columns = request.operation->readColumns(source, rows, request.native, read);
+  OwnedArray columns =
+      request.operation->readColumns(source, rows, request.native, request.allFields, read);
   if (read != rows)
     throw ModuleError("the file changed while it was read, or cannot be read twice (a pipe)");
   return columns;

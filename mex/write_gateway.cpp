@@ -62,8 +62,7 @@ bool WriteAll(const mxArray* records, int op, std::size_t count, COutStream& out
     case 2:
       return WriteRecords<CScanChannelLine>(records, op, count, out, error);
     case 3:
-      return WriteRecords<CIdentifiedObject<CResampledDatasetLine>>(records, op, count, out,
-                                                                    error);
+      return WriteRecords<CIdentifiedObject<CResampledDatasetLine>>(records, op, count, out, error);
     case 4:
       return WriteRecords<CResampledDatasetLine>(records, op, count, out, error);
     case 5:

@@ -111,3 +111,21 @@ void IdentifiedObjectColumns(const CIdentifiedObject<CResampledDatasetLine>& obj
   }
   columns.Image(IdentifiedObjectField::kThreshold, row, object.threshold);
 }
+
+void DatasetRealExtraColumns(const CDatasetReal& dataset, ColumnSet& columns, std::size_t row) {
+  using Field = DatasetRealAllField;
+  columns.Scalar(Field::kTemperatureCount, row, static_cast<double>(dataset.temperatureCount));
+  columns.Row(Field::kTemperatures, row, dataset.temperatures, CDatasetReal::kMaxTemperatures);
+  columns.Scalar(Field::kExtraShort, row, static_cast<double>(dataset.extraShort));
+  columns.Scalar(Field::kExtraLong, row, static_cast<double>(dataset.extraLong));
+}
+
+void IdentifiedObjectExtraColumns(const CIdentifiedObject<CResampledDatasetLine>& object,
+                                  ColumnSet& columns, std::size_t row) {
+  using Field = IdentifiedObjectAllField;
+  columns.Value(Field::kRangeLists, row,
+                row < columns.Rows() ? MakeRangeListCells(object.rangeLists) : nullptr);
+  columns.Scalar(Field::kFlagA, row, object.flagA ? 1.0 : 0.0);
+  columns.Scalar(Field::kFlagB, row, object.flagB ? 1.0 : 0.0);
+  columns.Scalar(Field::kIntValue, row, static_cast<double>(object.intValue));
+}

@@ -23,3 +23,11 @@ void ResampledDatasetLineColumns(const CResampledDatasetLine& line, ColumnSet& c
                                  std::size_t row);
 void IdentifiedObjectColumns(const CIdentifiedObject<CResampledDatasetLine>& object,
                              ColumnSet& columns, std::size_t row);
+
+// With 'AllFields', after the fields above: the members the structs do not
+// show. Records that have none add nothing.
+void DatasetRealExtraColumns(const CDatasetReal& dataset, ColumnSet& columns, std::size_t row);
+void IdentifiedObjectExtraColumns(const CIdentifiedObject<CResampledDatasetLine>& object,
+                                  ColumnSet& columns, std::size_t row);
+template <typename Record>
+void NoExtraColumns(const Record&, ColumnSet&, std::size_t) {}

@@ -6,9 +6,21 @@ constexpr FieldNames<Field> kNames({{Field::kTemperature, "Temperature"},
                                     {Field::kTime, "Time"},
                                     {Field::kSamples, "e"}});
 static_assert(kNames.Complete());
+
+using AllField = DatasetRealAllField;
+constexpr FieldNames<AllField> kAllNames({{AllField::kTemperature, "Temperature"},
+                                          {AllField::kTime, "Time"},
+                                          {AllField::kSamples, "e"},
+                                          {AllField::kTemperatureCount, "TemperatureCount"},
+                                          {AllField::kTemperatures, "Temperatures"},
+                                          {AllField::kExtraShort, "ExtraShort"},
+                                          {AllField::kExtraLong, "ExtraLong"}});
+static_assert(kAllNames.Complete());
+static_assert(static_cast<int>(AllField::kSamples) == static_cast<int>(Field::kSamples));
 }  // namespace
 
 FieldNameTable DatasetRealFields() { return kNames.Table(); }
+FieldNameTable DatasetRealAllFields() { return kAllNames.Table(); }
 
 void FillDatasetRealFields(const CDatasetReal& dataset, FieldSink& fields) {
   fields.SetScalar(Field::kTemperature, dataset.temperatures[0]);

@@ -8,6 +8,21 @@
 struct DatasetRealField {
   enum Id : int { kTemperature, kTime, kSamples, kCount };
 };
+// With 'AllFields': the members of the file form the struct does not show,
+// after the struct's own fields.
+struct DatasetRealAllField {
+  enum Id : int {
+    kTemperature,
+    kTime,
+    kSamples,
+    kTemperatureCount,
+    kTemperatures,
+    kExtraShort,
+    kExtraLong,
+    kCount
+  };
+};
 FieldNameTable DatasetRealFields();
+FieldNameTable DatasetRealAllFields();
 void FillDatasetRealFields(const CDatasetReal& dataset, FieldSink& fields);
 OwnedArray MakeDatasetRealStruct(const CDatasetReal& dataset);

@@ -353,8 +353,15 @@ bool IsColumnsForm(const mxArray* records, int op) {
     return information != nullptr && mxIsCell(information);
   }
   if (op == 3) {
+    // The columns hold per object a struct of columns of its lines; the
+    // struct a cell row of line structs. No lines at all: columns of no
+    // records have no threshold either.
     const mxArray* lines = mxGetField(records, 0, "data");
-    if (lines == nullptr || !mxIsCell(lines) || mxGetNumberOfElements(lines) != 1) return false;
+    if (lines == nullptr || !mxIsCell(lines)) return false;
+    if (mxIsEmpty(lines)) {
+      const mxArray* threshold = mxGetField(records, 0, "Threshold");
+      return threshold != nullptr && mxIsEmpty(threshold);
+    }
     const mxArray* first = mxGetCell(lines, 0);
     if (first == nullptr || !mxIsStruct(first)) return false;
     const mxArray* information = mxGetField(first, 0, "Information");

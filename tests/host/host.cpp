@@ -74,6 +74,14 @@ extern "C" {
 
 bool mxIsDouble(const mxArray* array) { return Checked(array)->classId == host::ClassId::Double; }
 bool mxIsChar(const mxArray* array) { return Checked(array)->classId == host::ClassId::Char; }
+bool mxIsLogical(const mxArray* array) {
+  Checked(array);
+  return false;
+}
+mxLogical* mxGetLogicals(const mxArray*) {
+  throw std::logic_error("mxGetLogicals: the test host has no logical arrays");
+}
+bool mxIsComplex(const mxArray* array) { return Checked(array)->complex; }
 std::size_t mxGetM(const mxArray* array) { return Checked(array)->rows; }
 std::size_t mxGetN(const mxArray* array) { return Checked(array)->columns; }
 

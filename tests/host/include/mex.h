@@ -20,6 +20,7 @@ typedef enum {
 
 // One byte per character, as in Octave.
 typedef char mxChar;
+typedef unsigned char mxLogical;
 
 struct mxArray_tag;
 typedef struct mxArray_tag mxArray;
@@ -29,6 +30,10 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
 bool mxIsDouble(const mxArray* array);
 bool mxIsChar(const mxArray* array);
+// The test host makes no logical arrays: nothing is logical.
+bool mxIsLogical(const mxArray* array);
+mxLogical* mxGetLogicals(const mxArray* array);
+bool mxIsComplex(const mxArray* array);
 std::size_t mxGetM(const mxArray* array);
 std::size_t mxGetN(const mxArray* array);
 double* mxGetPr(const mxArray* array);
