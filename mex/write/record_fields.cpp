@@ -250,7 +250,7 @@ class ColumnFields final : public RecordFields {
   bool ScalarValue(const char* name, double& value, std::int64_t& whole, bool& isWhole) override {
     const mxArray* a = Column(name);
     if (!IsRealNumeric(a) || mxGetNumberOfElements(a) != rows)
-      return Fail("badValue", name, "must be a real numeric N x 1 column");
+      return Fail("badValue", name, "must be a real numeric scalar, or an N x 1 column of them");
     value = ElementAt(a, row, &whole);
     isWhole = IsIntegerClass(a);
     return true;
