@@ -1,15 +1,15 @@
 % varnesk_write_datasets (path, count, firstTime): writes count raw sample
-% datasets (version 2, 96 samples, one temperature), times firstTime + 1 on.
+% datasets (96 samples, one temperature), times firstTime + 1 on, as
+% columns: one VarneskMatlabWrite call per block of records.
 function varnesk_write_datasets (path, count, first_time)
-  fid = fopen (path, "w");
-  for k = 1:count
-    fwrite (fid, [2 96], "int32");
-    fwrite (fid, mod (k * (1:96), 2000) - 1000, "int16");
-    fwrite (fid, 1, "int16");
-    fwrite (fid, 2000 + mod (k, 500), "int16");
-    fwrite (fid, first_time + k, "int64");
-    fwrite (fid, 0, "int16");
-    fwrite (fid, 0, "int32");
-  endfor
-  fclose (fid);
-endfunction
+  block = 100000;
+  mode = {};
+  for first = 1:block:max (count, 1)
+    k = (first:min (first + block - 1, count))';
+    columns.Temperature = (2000 + mod (k, 500)) / 100;
+    columns.Time = first_time + k;
+    columns.e = mod (k * (1:96), 2000) - 1000;
+    VarneskMatlabWrite (0, path, columns, mode{:});
+    mode = {'append'};
+  end
+end

@@ -39,7 +39,7 @@
 %   Before a record is encoded its values are checked, so that every file
 %   written reads back. A record that does not fit raises an error whose
 %   identifier is VarneskMatlab:write:<mnemonic> and whose text names the
-%   record (from 1) and the field, e.g.
+%   record (from 1) and the field, e.g. VarneskMatlab:write:sampleRange with
 %     record 17: field "e" has a sample outside -32768..32767
 %   mnemonic          cause
 %   missing           a field the record needs is not there

@@ -9,7 +9,8 @@
 %! outdir = fullfile (pwd (), "built");
 %! log = evalc ("varnesk_build (outdir)");
 %! assert (! isempty (strfind (log, "varnesk_build: done")), log);
-%! for name = {"VarneskMatlab", "VarneskMatlabReadAll"}
+%! for name = {"VarneskMatlab", "VarneskMatlabReadAll", "VarneskMatlabIndex", ...
+%!             "VarneskMatlabReadColumns", "VarneskMatlabWrite"}
 %!   assert (exist (fullfile (outdir, [name{1} ".mex"]), "file") > 0);
 %!   assert (exist (fullfile (outdir, [name{1} ".m"]), "file") > 0);
 %! endfor
@@ -17,6 +18,7 @@
 %! assert (! isempty (strfind (contents, ["% Version " strtrim(fileread (fullfile (root, "VERSION")))])));
 %! addpath (outdir);
 %! assert (strncmp (which ("VarneskMatlab"), outdir, numel (outdir)));
+%! assert (strncmp (which ("VarneskMatlabWrite"), outdir, numel (outdir)));  % writes the samples
 %! addpath (getenv ("VARNESK_EXAMPLES"));
 %! files = varnesk_sample_files (pwd ());
 %! families = {0, files.datasets; 2, files.scan_line; 4, files.resampled_line; 6, files.fat;

@@ -12,10 +12,18 @@
 %! assert (! isempty (strfind (text, "endOffset")));
 %! assert (! isempty (strfind (text, "VarneskMatlabReadAll:badOffset")));
 %! assert (! isempty (strfind (text, "stopReason")));
+%! text = evalc ("help VarneskMatlabWrite");
+%! assert (! isempty (strfind (text, "count = VarneskMatlabWrite(opIndex, path, records)")));
+%! assert (! isempty (strfind (text, "VarneskMatlab:write:sampleRange")));
+%! assert (! isempty (strfind (text, "'AllFields', true")));
+%! assert (! isempty (regexp (which ("VarneskMatlabWrite"), '\.mex$', "once")));
 %! % The toolbox's function list carries the version the build was made from.
 %! contents = fileread (fullfile (getenv ("VARNESK_MEX_DIR"), "Contents.m"));
 %! version = strtrim (fileread (fullfile (getenv ("VARNESK_EXAMPLES"), "..", "VERSION")));
 %! assert (! isempty (strfind (contents, ["% Version " version])));
+%! assert (! isempty (strfind (contents, "VarneskMatlabWrite")));
+%! % The sample files are written by the writer, from structs.
+%! assert (isempty (strfind (fileread (fullfile (getenv ("VARNESK_EXAMPLES"), "varnesk_sample_files.m")), "fwrite")));
 
 %!test
 %! addpath (getenv ("VARNESK_EXAMPLES"));

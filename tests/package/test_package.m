@@ -41,6 +41,9 @@ ok &= isstruct (record) && isequal (record.e, [10 -20 30]) && record.Temperature
 records = VarneskMatlabReadAll (0, sample);
 ok &= numel (records) == 1 && records(1).Time == 77;
 ok &= ! isempty (strfind (evalc ("help VarneskMatlabReadAll"), "Read every record"));
+% The writer is in the package: what it writes reads back.
+VarneskMatlabWrite (0, [sample ".copy"], records);
+ok &= isequal (VarneskMatlabReadAll (0, [sample ".copy"]), records);
 contents = fullfile (fileparts (which ("VarneskMatlab")), "Contents.m");
 ok &= ! isempty (strfind (list_content (contents), ["% Version " pkg("describe", "varnesk"){1}.version]));
 
