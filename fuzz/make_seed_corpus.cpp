@@ -1,14 +1,15 @@
 // Writes the fuzzers' seed corpora: for each operation, its index byte and one
-// or two valid records of that operation; for VarneskMatlabReadAll also a
-// start offset of 0 and no record limit.
+// or two valid records of that operation (the round trip's too); for
+// VarneskMatlabReadAll also a start offset of 0 and no record limit.
 #include <cstdio>
 #include <string>
 
 #include "support/sample_records.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::string(argv[2]) != "gateway" && std::string(argv[2]) != "read_all")) {
-    std::fprintf(stderr, "usage: %s FOLDER gateway|read_all\n", argv[0]);
+  const std::string target = argc == 3 ? argv[2] : "";
+  if (target != "gateway" && target != "read_all" && target != "round_trip") {
+    std::fprintf(stderr, "usage: %s FOLDER gateway|read_all|round_trip\n", argv[0]);
     return 2;
   }
   const bool readAll = std::string(argv[2]) == "read_all";

@@ -14,10 +14,10 @@
 #include "mex/guarded.h"
 #include "mex/matlab_string.h"
 #include "mex/operation_index.h"
-#include "mex/write/output_file.h"
 #include "mex/write/record_fields.h"
 #include "mex/write/records_from_fields.h"
 #include "stream/file_out_stream.h"
+#include "stream/output_file.h"
 
 namespace {
 
@@ -39,11 +39,12 @@ void SetRecordError(CallError& error, std::size_t index, const WriteProblem& pro
 template <typename Record>
 bool WriteRecords(const mxArray* records, int op, std::size_t count, COutStream& out,
                   CallError& error) {
+  WriteProblem problem;
+  const auto fields = RecordFieldsOf(records, op, problem);
   for (std::size_t k = 0; k < count; ++k) {
-    WriteProblem problem;
-    const auto fields = RecordFieldsOf(records, op, k, problem);
+    fields->MoveTo(k);
     Record record;
-    if (!fields || !RecordFromFields(*fields, record)) {
+    if (!RecordFromFields(*fields, record)) {
       SetRecordError(error, k, problem);
       return false;
     }

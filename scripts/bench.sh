@@ -12,5 +12,8 @@ octave-cli --norc --no-history --no-window-system --quiet --eval \
 echo "== Octave: big files read whole (BIG_DATASETS datasets, default 1000000; BIG_FATS fat results)"
 octave-cli --norc --no-history --no-window-system --quiet --eval \
   "addpath('$(pwd)/build'); addpath('$(pwd)/build/bench'); addpath('$(pwd)/bench/octave'); run_big_files(${BIG_DATASETS:-1000000}, ${BIG_FATS:-16})"
+echo "== Octave: writing (BIG_DATASETS datasets; BIG_FATS fat results)"
+octave-cli --norc --no-history --no-window-system --quiet --eval \
+  "addpath('$(pwd)/build'); addpath('$(pwd)/bench/octave'); run_write(${BIG_DATASETS:-1000000}, ${BIG_FATS:-16})"
 echo "== C++ through the test host"
 ./build/bench/bench_records --benchmark_min_time=0.5 2>&1 | grep -v WARNING

@@ -3,12 +3,12 @@
 # libFuzzer), writes their seed corpora and fuzzes each entry point for
 # FUZZ_SECONDS (default 60). A single allocation of 64 MiB or more counts as a
 # failure: no input of at most 1 MiB may make the module allocate that much.
-# FUZZ_TARGETS chooses the entry points (default: gateway read_all).
+# FUZZ_TARGETS chooses the targets (default: gateway read_all round_trip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-gateway read_all}
+targets=${FUZZ_TARGETS:-gateway read_all round_trip}
 build_dir=build-fuzz
 mkdir -p "$build_dir"
 CXX=clang++ cmake -S . -B "$build_dir" -DVARNESK_FUZZ=ON -DVARNESK_OCTAVE=OFF \

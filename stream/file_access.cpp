@@ -132,7 +132,7 @@ bool Truncate(std::FILE* file, std::int64_t byteCount) {
   return std::fflush(file) == 0 && _chsize_s(_fileno(file), byteCount) == 0;
 }
 
-bool ReplaceFile(const char* utf8From, const char* utf8To) {
+bool MoveIntoPlace(const char* utf8From, const char* utf8To) {
   std::wstring from;
   std::wstring to;
   return ToWide(utf8From, from) && ToWide(utf8To, to) &&
@@ -235,7 +235,7 @@ bool Truncate(std::FILE* file, std::int64_t byteCount) {
   return std::fflush(file) == 0 && ftruncate(fileno(file), static_cast<off_t>(byteCount)) == 0;
 }
 
-bool ReplaceFile(const char* utf8From, const char* utf8To) {
+bool MoveIntoPlace(const char* utf8From, const char* utf8To) {
   return std::rename(utf8From, utf8To) == 0;
 }
 

@@ -60,7 +60,7 @@ bool CommitToDisk(std::FILE* file);
 bool Truncate(std::FILE* file, std::int64_t byteCount);
 // Puts the file at from in the place of the file at to, at once: a reader
 // sees the old file or the new one, never a part.
-bool ReplaceFile(const char* utf8From, const char* utf8To);
+bool MoveIntoPlace(const char* utf8From, const char* utf8To);
 bool RemoveFile(const char* utf8Path);
 // The size of the file at a path, or -1 when there is no plain file.
 std::int64_t PlainFileSizeAt(const char* utf8Path);

@@ -9,41 +9,62 @@ bool IsRealNumeric(const mxArray* a) {
   return a != nullptr && (mxIsNumeric(a) || mxIsLogical(a)) && !mxIsComplex(a);
 }
 
-// Element i of a real numeric or logical array as a double; whole, when
-// given, gets it exactly (meaningful for the integer classes).
-double ElementAt(const mxArray* a, std::size_t i, std::int64_t* whole) {
-  const void* data = mxGetData(a);
-  auto as = [&](auto sample) {
-    using T = decltype(sample);
-    const T value = static_cast<const T*>(data)[i];
-    if (whole != nullptr) *whole = static_cast<std::int64_t>(value);
-    return static_cast<double>(value);
-  };
-  switch (mxGetClassID(a)) {
-    case mxDOUBLE_CLASS:
-      return static_cast<const double*>(data)[i];
-    case mxSINGLE_CLASS:
-      return static_cast<const float*>(data)[i];
-    case mxLOGICAL_CLASS:
-      return as(static_cast<mxLogical>(0));
-    case mxINT8_CLASS:
-      return as(std::int8_t{0});
-    case mxUINT8_CLASS:
-      return as(std::uint8_t{0});
-    case mxINT16_CLASS:
-      return as(std::int16_t{0});
-    case mxUINT16_CLASS:
-      return as(std::uint16_t{0});
-    case mxINT32_CLASS:
-      return as(std::int32_t{0});
-    case mxUINT32_CLASS:
-      return as(std::uint32_t{0});
-    case mxINT64_CLASS:
-      return as(std::int64_t{0});
-    default:  // uint64: whole numbers beyond int64 do not fit any field
-      return as(std::uint64_t{0});
+// The storage of a real numeric or logical array, asked of the host once.
+struct NumericView {
+  NumericView() : id(mxUNKNOWN_CLASS), data(nullptr) {}
+  explicit NumericView(const mxArray* a) : id(mxGetClassID(a)), data(mxGetData(a)) {}
+
+  // out[j] = element first + j * stride as a double, for j < count.
+  void Copy(std::size_t first, std::size_t stride, std::size_t count, double* out) const {
+    auto copy = [&](auto* typed) {
+      for (std::size_t j = 0; j < count; ++j)
+        out[j] = static_cast<double>(typed[first + j * stride]);
+    };
+    Dispatch(copy);
   }
-}
+  // Element i as a double, and exactly in whole (meaningful for the integer
+  // classes).
+  double At(std::size_t i, std::int64_t& whole) const {
+    double value = 0.0;
+    auto at = [&](auto* typed) {
+      whole = static_cast<std::int64_t>(typed[i]);
+      value = static_cast<double>(typed[i]);
+    };
+    Dispatch(at);
+    return value;
+  }
+
+  template <typename Work>
+  void Dispatch(Work& work) const {
+    switch (id) {
+      case mxDOUBLE_CLASS:
+        return work(static_cast<const double*>(data));
+      case mxSINGLE_CLASS:
+        return work(static_cast<const float*>(data));
+      case mxLOGICAL_CLASS:
+        return work(static_cast<const mxLogical*>(data));
+      case mxINT8_CLASS:
+        return work(static_cast<const std::int8_t*>(data));
+      case mxUINT8_CLASS:
+        return work(static_cast<const std::uint8_t*>(data));
+      case mxINT16_CLASS:
+        return work(static_cast<const std::int16_t*>(data));
+      case mxUINT16_CLASS:
+        return work(static_cast<const std::uint16_t*>(data));
+      case mxINT32_CLASS:
+        return work(static_cast<const std::int32_t*>(data));
+      case mxUINT32_CLASS:
+        return work(static_cast<const std::uint32_t*>(data));
+      case mxINT64_CLASS:
+        return work(static_cast<const std::int64_t*>(data));
+      default:
+        return work(static_cast<const std::uint64_t*>(data));
+    }
+  }
+
+  mxClassID id;
+  const void* data;
+};
 
 bool IsIntegerClass(const mxArray* a) {
   const mxClassID id = mxGetClassID(a);
@@ -63,7 +84,7 @@ bool VectorValues(const mxArray* a, std::vector<double>& values) {
   if (!IsRealNumeric(a) || !(IsVector(a) || mxIsEmpty(a))) return false;
   const std::size_t n = mxGetNumberOfElements(a);
   values.resize(n);
-  for (std::size_t i = 0; i < n; ++i) values[i] = ElementAt(a, i, nullptr);
+  if (n > 0) NumericView(a).Copy(0, 1, n, values.data());
   return true;
 }
 
@@ -75,10 +96,11 @@ bool MatrixValues(const mxArray* a, std::size_t plane, NumberMatrix& matrix) {
   const std::size_t size = matrix.rows * matrix.columns;
   if (mxIsEmpty(a)) matrix.rows = matrix.columns = 0;
   matrix.values.resize(matrix.rows * matrix.columns);
+  const NumericView view(a);
+  // Column-major in MATLAB, row by row here.
   for (std::size_t y = 0; y < matrix.rows; ++y)
-    for (std::size_t x = 0; x < matrix.columns; ++x)
-      matrix.values[y * matrix.columns + x] =
-          ElementAt(a, plane * size + x * matrix.rows + y, nullptr);
+    view.Copy(plane * size + y, matrix.rows, matrix.columns,
+              matrix.values.data() + y * matrix.columns);
   return true;
 }
 
@@ -112,13 +134,41 @@ bool MatricesOf(const mxArray* cells, std::vector<NumberMatrix>& matrices) {
   return true;
 }
 
-// The fields of element `element` of a struct array.
+// A field's array found once by name, kept for every later record: the
+// decoders name their fields by the same literals each time.
+struct FoundField {
+  const char* name;
+  int number;  // in the struct, -1 when it has none of that name
+};
+
+class FieldFinder {
+ public:
+  explicit FieldFinder(const mxArray* s_) : s(s_) {}
+  int Number(const char* name) {
+    for (const FoundField& found : known)
+      if (found.name == name) return found.number;
+    const int number = mxGetFieldNumber(s, name);
+    known.push_back({name, number});
+    return number;
+  }
+  const mxArray* Value(const char* name, std::size_t element) {
+    const int number = Number(name);
+    return number < 0 ? nullptr : mxGetFieldByNumber(s, static_cast<mwIndex>(element), number);
+  }
+
+ private:
+  const mxArray* s;
+  std::vector<FoundField> known;
+};
+
+// The fields of one element of a struct array.
 class StructFields final : public RecordFields {
  public:
   StructFields(const mxArray* s, std::size_t element_, WriteProblem& problem, std::string prefix)
-      : RecordFields(problem, std::move(prefix)), structArray(s), element(element_) {}
+      : RecordFields(problem, std::move(prefix)), finder(s), element(element_) {}
 
-  bool Has(const char* name) const override { return mxGetFieldNumber(structArray, name) >= 0; }
+  void MoveTo(std::size_t index) override { element = index; }
+  bool Has(const char* name) override { return finder.Number(name) >= 0; }
   bool Text(const char* name, std::string& text) override {
     return TextOf(Value(name), text) || Fail("badText", name, "must be a character row of bytes");
   }
@@ -150,7 +200,7 @@ class StructFields final : public RecordFields {
     const mxArray* a = Value(name);
     const std::string elementName = prefix + name + "{" + std::to_string(index + 1) + "}.";
     if (mxIsStruct(a)) return std::make_unique<StructFields>(a, index, problem, elementName);
-    const mxArray* cell = mxGetCell(a, index);
+    const mxArray* cell = mxGetCell(a, static_cast<mwIndex>(index));
     if (cell == nullptr || !mxIsStruct(cell) || mxGetNumberOfElements(cell) != 1) {
       Fail("badValue", name, "must be a cell of 1 x 1 structs");
       return nullptr;
@@ -167,47 +217,46 @@ class StructFields final : public RecordFields {
     const mxArray* a = Value(name);
     if (!IsRealNumeric(a) || mxGetNumberOfElements(a) != 1)
       return Fail("badValue", name, "must be a real numeric scalar");
-    value = ElementAt(a, 0, &whole);
+    value = NumericView(a).At(0, whole);
     isWhole = IsIntegerClass(a);
     return true;
   }
 
  private:
-  const mxArray* Value(const char* name) {
-    return mxGetField(structArray, static_cast<mwIndex>(element), name);
-  }
+  const mxArray* Value(const char* name) { return finder.Value(name, element); }
 
-  const mxArray* structArray;
+  FieldFinder finder;
   std::size_t element;
 };
 
 // Row `row` of a struct of columns: N x 1 columns, N x K rows, H x W x N
-// images, N x 1 cells of what does not stack.
+// images, N x 1 cells of what does not stack. Each column is looked at once.
 class ColumnFields final : public RecordFields {
  public:
   ColumnFields(const mxArray* columns_, std::size_t rows_, std::size_t row_, WriteProblem& problem,
                std::string prefix)
       : RecordFields(problem, std::move(prefix)), columns(columns_), rows(rows_), row(row_) {}
 
-  bool Has(const char* name) const override { return mxGetFieldNumber(columns, name) >= 0; }
+  void MoveTo(std::size_t index) override { row = index; }
+  bool Has(const char* name) override { return Find(name).array != nullptr; }
   bool Text(const char* name, std::string& text) override {
     return TextOf(Cell(name), text) ||
            Fail("badText", name, "must be an N x 1 cell of character rows of bytes");
   }
   bool Numbers(const char* name, std::vector<double>& values) override {
-    const mxArray* a = Column(name);
+    const Column& column = Find(name);
+    const mxArray* a = column.array;
     if (a != nullptr && mxIsCell(a)) {
       if (VectorValues(Cell(name), values)) return true;
-    } else if (IsRealNumeric(a) && mxGetNumberOfDimensions(a) == 2 && mxGetM(a) == rows) {
-      const std::size_t k = mxGetN(a);
-      values.resize(k);
-      for (std::size_t j = 0; j < k; ++j) values[j] = ElementAt(a, j * rows + row, nullptr);
+    } else if (column.stacks == Stacks::Rows) {
+      values.resize(column.width);
+      if (column.width > 0) column.view.Copy(row, rows, column.width, values.data());
       return true;
     }
     return Fail("badValue", name, "must be an N x K matrix or an N x 1 cell of rows");
   }
   bool Matrix(const char* name, NumberMatrix& matrix) override {
-    const mxArray* a = Column(name);
+    const mxArray* a = Find(name).array;
     if (a != nullptr && mxIsCell(a)) {
       const mxArray* cell = Cell(name);
       if (cell != nullptr && mxGetNumberOfDimensions(cell) == 2 && MatrixValues(cell, 0, matrix))
@@ -218,7 +267,7 @@ class ColumnFields final : public RecordFields {
     return Fail("badValue", name, "must be an H x W x N array or an N x 1 cell of matrices");
   }
   std::unique_ptr<RecordFields> Nested(const char* name) override {
-    const mxArray* a = Column(name);
+    const mxArray* a = Find(name).array;
     if (a == nullptr || !mxIsStruct(a) || mxGetNumberOfElements(a) != 1) {
       Fail("badValue", name, "must be a 1 x 1 struct of columns");
       return nullptr;
@@ -248,26 +297,53 @@ class ColumnFields final : public RecordFields {
 
  protected:
   bool ScalarValue(const char* name, double& value, std::int64_t& whole, bool& isWhole) override {
-    const mxArray* a = Column(name);
-    if (!IsRealNumeric(a) || mxGetNumberOfElements(a) != rows)
+    const Column& column = Find(name);
+    if (column.stacks != Stacks::Scalars)
       return Fail("badValue", name, "must be a real numeric scalar, or an N x 1 column of them");
-    value = ElementAt(a, row, &whole);
-    isWhole = IsIntegerClass(a);
+    value = column.view.At(row, whole);
+    isWhole = column.integer;
     return true;
   }
 
  private:
-  const mxArray* Column(const char* name) { return mxGetField(columns, 0, name); }
+  enum class Stacks { Nothing, Scalars, Rows };
+  struct Column {
+    const char* name = nullptr;
+    const mxArray* array = nullptr;
+    NumericView view;
+    Stacks stacks = Stacks::Nothing;  // numbers stacked by row, as the readers give them
+    std::size_t width = 0;            // K of an N x K matrix
+    bool integer = false;
+  };
+
+  const Column& Find(const char* name) {
+    for (const Column& column : known)
+      if (column.name == name) return column;
+    Column column;
+    column.name = name;
+    column.array = mxGetField(columns, 0, name);
+    const mxArray* a = column.array;
+    if (IsRealNumeric(a) && mxGetNumberOfDimensions(a) == 2 && mxGetM(a) == rows) {
+      column.view = NumericView(a);
+      column.stacks = mxGetN(a) == 1 ? Stacks::Scalars : Stacks::Rows;
+      column.width = mxGetN(a);
+      column.integer = IsIntegerClass(a);
+    }
+    // A row of one value each is both a scalar and a row of length one.
+    known.push_back(column);
+    return known.back();
+  }
   // Cell `row` of an N x 1 cell column.
   const mxArray* Cell(const char* name) {
-    const mxArray* a = Column(name);
+    const mxArray* a = Find(name).array;
     if (a == nullptr || !mxIsCell(a) || mxGetNumberOfElements(a) != rows) return nullptr;
-    return mxGetCell(a, row);
+    return mxGetCell(a, static_cast<mwIndex>(row));
   }
 
   const mxArray* columns;
   std::size_t rows;
   std::size_t row;
+  std::vector<Column> known;
 };
 
 // One dataset of a line in the columns form: row `index` of the line's
@@ -278,7 +354,8 @@ class DatasetRowFields final : public RecordFields {
                    std::string prefix)
       : RecordFields(problem, std::move(prefix)), datasets(datasets_), index(index_) {}
 
-  bool Has(const char* name) const override { return std::strcmp(name, "e") == 0; }
+  void MoveTo(std::size_t index_) override { index = index_; }
+  bool Has(const char* name) override { return std::strcmp(name, "e") == 0; }
   bool Text(const char* name, std::string&) override { return Fail("missing", name, "is missing"); }
   bool Numbers(const char*, std::vector<double>& values) override {
     if (mxIsCell(datasets)) {
@@ -287,7 +364,7 @@ class DatasetRowFields final : public RecordFields {
       const std::size_t m = mxGetM(datasets);
       const std::size_t k = mxGetN(datasets);
       values.resize(k);
-      for (std::size_t j = 0; j < k; ++j) values[j] = ElementAt(datasets, j * m + index, nullptr);
+      if (k > 0) NumericView(datasets).Copy(index, m, k, values.data());
       return true;
     }
     return Fail("badValue", "e", "must be a real numeric row");
@@ -420,8 +497,9 @@ std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem)
   return mxGetNumberOfElements(records);
 }
 
-std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op, std::size_t index,
+std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op,
                                              WriteProblem& problem) {
+  const std::size_t index = 0;
   if (IsColumnsForm(records, op) ||
       (mxGetNumberOfElements(records) == 1 && op != 2 && op != 3 && op != 4))
     return std::make_unique<ColumnFields>(records, ColumnFields::RecordCountOfColumns(records),

@@ -34,7 +34,9 @@ class RecordFields {
       : problem(problem_), prefix(std::move(prefix_)) {}
   virtual ~RecordFields() = default;
 
-  virtual bool Has(const char* name) const = 0;
+  // To the next record: the next element, or the next row.
+  virtual void MoveTo(std::size_t index) = 0;
+  virtual bool Has(const char* name) = 0;
   // A real number: a scalar of any numeric or logical class.
   bool Scalar(const char* name, double& value);
   // A whole number within low..high (a count, a flag, a time).
@@ -66,10 +68,9 @@ class RecordFields {
   std::string prefix;  // "SignalBoundaries." for a nested struct's fields
 };
 
-// The records of input for operation op: a struct array, or the columns
-// form. Null with the problem set when the input is neither.
-std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op, std::size_t index,
-                                             WriteProblem& problem);
+// The fields of the first record of input for operation op, a struct array
+// or the columns form; MoveTo goes on to the others.
+std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op, WriteProblem& problem);
 // How many records the input holds (0 with the problem set when it has no
 // such form).
 std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem);

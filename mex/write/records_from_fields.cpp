@@ -42,13 +42,16 @@ bool TextField(RecordFields& fields, const char* name, std::string& text) {
 
 bool Int16Values(RecordFields& fields, const char* name, const std::vector<double>& values,
                  std::int16_t* samples) {
+  // In range first (NaN is not), then whole: the conversion gives it back.
+  bool fit = true;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double v = values[i];
-    if (!(v == std::floor(v)) || !(v >= -32768.0 && v <= 32767.0))
-      return fields.Fail("sampleRange", name, "has a sample outside -32768..32767");
-    samples[i] = static_cast<std::int16_t>(v);
+    const bool inRange = v >= -32768.0 && v <= 32767.0;
+    const std::int16_t sample = static_cast<std::int16_t>(inRange ? v : 0.0);
+    fit &= inRange && static_cast<double>(sample) == v;
+    samples[i] = sample;
   }
-  return true;
+  return fit || fields.Fail("sampleRange", name, "has a sample outside -32768..32767");
 }
 
 // The hundredths of every temperature must fit the file's int16.

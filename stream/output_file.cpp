@@ -1,4 +1,4 @@
-#include "mex/write/output_file.h"
+#include "stream/output_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -60,7 +60,7 @@ bool OutputFile::Commit() {
     if (!append) file_access::RemoveFile(written.c_str());
     return false;
   }
-  if (!append && !file_access::ReplaceFile(written.c_str(), path.c_str())) {
+  if (!append && !file_access::MoveIntoPlace(written.c_str(), path.c_str())) {
     Fail("replacing");
     file_access::RemoveFile(written.c_str());
     return false;
