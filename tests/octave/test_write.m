@@ -219,21 +219,32 @@
 %!   assert (err.identifier, "VarneskMatlab:write:writeFailed");
 %! end_try_catch
 %! assert (isfolder ("folder"), true);
+%! % A folder the writer may not write to: for root, whom permissions do not
+%! % stop, the write is made by a child Octave running as nobody.
+%! mkdir ("locked");
+%! VarneskMatlabWrite (0, fullfile ("locked", "kept.bin"), d);
+%! before = file_bytes (fullfile ("locked", "kept.bin"));
+%! target = fullfile (pwd (), "locked", "kept.bin");
 %! if (getuid () != 0)
-%!   mkdir ("locked");
-%!   VarneskMatlabWrite (0, fullfile ("locked", "kept.bin"), d);
-%!   before = file_bytes (fullfile ("locked", "kept.bin"));
 %!   system ("chmod a-w locked");
 %!   try
-%!     VarneskMatlabWrite (0, fullfile ("locked", "kept.bin"), [d d]);
-%!     error ("wrote");
+%!     VarneskMatlabWrite (0, target, [d d]);
+%!     out = "wrote";
 %!   catch err
-%!     assert (err.identifier, "VarneskMatlab:write:cannotOpen");
-%!     assert (! isempty (strfind (err.message, "Permission denied")));
+%!     out = [err.identifier " " err.message];
 %!   end_try_catch
 %!   system ("chmod u+w locked");
-%!   assert (file_bytes (fullfile ("locked", "kept.bin")), before);
+%! else
+%!   system ("chmod 755 locked .");
+%!   script = sprintf (["addpath ('%s'); d = struct ('Temperature', 20, 'Time', 1, 'e', 1:3);" ...
+%!                      "try, VarneskMatlabWrite (0, '%s', [d d]); disp ('wrote');" ...
+%!                      "catch err, disp (err.identifier); disp (err.message); end"], ...
+%!                     getenv ("VARNESK_MEX_DIR"), target);
+%!   [~, out] = system (sprintf ("runuser -u nobody -- octave-cli --norc --quiet --eval \"%s\" 2>&1", script));
 %! endif
+%! assert (! isempty (strfind (out, "VarneskMatlab:write:cannotOpen")), out);
+%! assert (! isempty (strfind (out, "Permission denied")), out);
+%! assert (file_bytes (fullfile ("locked", "kept.bin")), before);
 %! % A full disk, as a file size limit in a child Octave (the signal that
 %! % limit sends is ignored, so the write fails as on a full disk).
 %! VarneskMatlabWrite (0, "full.bin", d);
