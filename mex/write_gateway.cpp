@@ -41,9 +41,11 @@ bool WriteRecords(const mxArray* records, int op, std::size_t count, COutStream&
                   CallError& error) {
   WriteProblem problem;
   const auto fields = RecordFieldsOf(records, op, problem);
+  // One record for all: its storage (an image, a line's datasets) is
+  // reused; every record sets every member it writes.
+  Record record;
   for (std::size_t k = 0; k < count; ++k) {
     fields->MoveTo(k);
-    Record record;
     if (!RecordFromFields(*fields, record)) {
       SetRecordError(error, k, problem);
       return false;

@@ -1,5 +1,6 @@
 #include "mex/write/record_fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +33,29 @@ struct NumericView {
     };
     Dispatch(at);
     return value;
+  }
+
+  // out[y * columns + x] = element first + x * rows + y: a column-major plane
+  // row by row, in tiles of 64 columns by 32 rows, so that reads run down
+  // the columns and the few rows a tile writes stay in cache (measured best
+  // of a few tile shapes on 2048 x 2048 images).
+  void CopyTransposed(std::size_t first, std::size_t rows, std::size_t columns, double* out) const {
+    constexpr std::size_t kTileColumns = 64;
+    constexpr std::size_t kTileRows = 32;
+    auto copy = [&](auto* typed) {
+      for (std::size_t x0 = 0; x0 < columns; x0 += kTileColumns) {
+        const std::size_t x1 = std::min(x0 + kTileColumns, columns);
+        for (std::size_t y0 = 0; y0 < rows; y0 += kTileRows) {
+          const std::size_t y1 = std::min(y0 + kTileRows, rows);
+          for (std::size_t x = x0; x < x1; ++x) {
+            const auto* column = typed + first + x * rows;
+            for (std::size_t y = y0; y < y1; ++y)
+              out[y * columns + x] = static_cast<double>(column[y]);
+          }
+        }
+      }
+    };
+    Dispatch(copy);
   }
 
   template <typename Work>
@@ -96,11 +120,9 @@ bool MatrixValues(const mxArray* a, std::size_t plane, NumberMatrix& matrix) {
   const std::size_t size = matrix.rows * matrix.columns;
   if (mxIsEmpty(a)) matrix.rows = matrix.columns = 0;
   matrix.values.resize(matrix.rows * matrix.columns);
-  const NumericView view(a);
   // Column-major in MATLAB, row by row here.
-  for (std::size_t y = 0; y < matrix.rows; ++y)
-    view.Copy(plane * size + y, matrix.rows, matrix.columns,
-              matrix.values.data() + y * matrix.columns);
+  if (!matrix.values.empty())
+    NumericView(a).CopyTransposed(plane * size, matrix.rows, matrix.columns, matrix.values.data());
   return true;
 }
 

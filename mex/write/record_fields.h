@@ -55,6 +55,11 @@ class RecordFields {
   // A cell of matrices (an object's range lists).
   virtual bool MatrixList(const char* name, std::vector<NumberMatrix>& matrices) = 0;
 
+  // Storage for the values of one field at a time, kept from record to
+  // record so that converting an image or a row allocates nothing anew.
+  NumberMatrix& ScratchMatrix() { return scratchMatrix; }
+  std::vector<double>& ScratchValues() { return scratchValues; }
+
   // Sets the problem for field name; always false.
   bool Fail(const char* mnemonic, const char* name, const std::string& what);
 
@@ -66,6 +71,10 @@ class RecordFields {
 
   WriteProblem& problem;
   std::string prefix;  // "SignalBoundaries." for a nested struct's fields
+
+ private:
+  NumberMatrix scratchMatrix;
+  std::vector<double> scratchValues;
 };
 
 // The fields of the first record of input for operation op, a struct array

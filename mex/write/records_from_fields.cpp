@@ -65,7 +65,7 @@ bool Temperature(RecordFields& fields, const char* name, double value) {
 
 bool Image(RecordFields& fields, const char* name, vigra::BasicImage<float>& image) {
   if (!fields.Has(name)) return fields.Fail("missing", name, "is missing");
-  NumberMatrix matrix;
+  NumberMatrix& matrix = fields.ScratchMatrix();
   if (!fields.Matrix(name, matrix)) return false;
   if (matrix.rows == 0 || matrix.columns == 0 ||
       matrix.rows * matrix.columns > static_cast<std::size_t>(kInt32Max) ||
@@ -102,7 +102,7 @@ bool Ranges(RecordFields& fields, CSignalRanges& ranges) {
 }
 
 bool Dataset(RecordFields& fields, CScanChannel& channel) {
-  std::vector<double> values;
+  std::vector<double>& values = fields.ScratchValues();
   if (!fields.Numbers("e", values)) return false;
   if (values.empty() || values.size() > static_cast<std::size_t>(CScanChannel::kMaxSamples))
     return fields.Fail("sampleCount", "e", "must hold 1 to 999 samples");
@@ -111,7 +111,7 @@ bool Dataset(RecordFields& fields, CScanChannel& channel) {
 }
 
 bool Dataset(RecordFields& fields, CResampledDataset& dataset) {
-  std::vector<double> values;
+  std::vector<double>& values = fields.ScratchValues();
   if (!fields.Numbers("e", values)) return false;
   if (values.empty() || values.size() > static_cast<std::size_t>(CResampledDataset::kMaxValues))
     return fields.Fail("valueCount", "e", "must hold 1 to 15 values");
@@ -170,7 +170,7 @@ bool RecordFromFields(RecordFields& fields, CDatasetReal& dataset) {
   if (!fields.Scalar("Temperature", dataset.temperatures[0]) ||
       !Temperature(fields, "Temperature", dataset.temperatures[0]) || !Time(fields, dataset.time))
     return false;
-  std::vector<double> samples;
+  std::vector<double>& samples = fields.ScratchValues();
   if (!fields.Has("e")) return fields.Fail("missing", "e", "is missing");
   if (!fields.Numbers("e", samples)) return false;
   if (samples.size() > static_cast<std::size_t>(CDatasetReal::kMaxSamples))
@@ -240,7 +240,7 @@ bool RecordFromFields(RecordFields& fields, CIdentifiedObject<CResampledDatasetL
     if (!element || !RecordFromFields(*element, object.lines[j])) return false;
   }
   if (!fields.Has("Threshold")) return fields.Fail("missing", "Threshold", "is missing");
-  NumberMatrix matrix;
+  NumberMatrix& matrix = fields.ScratchMatrix();
   if (!fields.Matrix("Threshold", matrix)) return false;
   if (matrix.rows == 0 || matrix.columns == 0 ||
       matrix.rows * matrix.columns > static_cast<std::size_t>(kInt32Max))
