@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layers include downward only: stream/ stands on nothing of ours,
 # records/ on stream/, and neither on the MATLAB layer (mex/) or any host's
-# header. Asks the compiler which headers each source really includes, with
+# header; the command-line tool (tool/) stands on those two alone. Asks the compiler which headers each source really includes, with
 # no MATLAB or Octave include folder on its path.
 # Usage: check-layers.sh <c++ compiler> <folder holding vigra/>
 set -euo pipefail
@@ -37,5 +37,6 @@ check() {
 
 check stream 'stream'
 check records 'stream|records'
-if [[ $status -eq 0 ]]; then echo "layers: stream <- records <- mex, nothing upward"; fi
+check tool 'stream|records|tool'
+if [[ $status -eq 0 ]]; then echo "layers: stream <- records <- mex and tool, nothing upward"; fi
 exit $status
