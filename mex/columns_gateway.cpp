@@ -4,13 +4,13 @@
 // 'Class', 'double' (default) or 'native'. A first pass skims the records
 // to count them, so that the second decodes each straight into columns made
 // at their final size. It keeps no state.
-#include <cctype>
 #include <string>
 
 #include "mex.h"
 #include "mex/call_error.h"
 #include "mex/file_request.h"
 #include "mex/matlab_string.h"
+#include "mex/option_name.h"
 #include "mex/whole_file_readers.h"
 
 namespace {
@@ -23,14 +23,6 @@ constexpr ErrorKind kBadClass{"badOptionValue",
 constexpr ErrorKind kBadAllFields{"badOptionValue",
                                   "The value of the option 'AllFields' must be true or false.\n"};
 constexpr int kFirstOptional = 2;  // startOffset, maxRecords, then the options
-
-bool SameLetters(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) !=
-        std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
 
 struct ColumnOptions {
   bool native = false;

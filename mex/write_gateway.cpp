@@ -5,7 +5,6 @@
 // VarneskMatlabReadAll's struct array or VarneskMatlabReadColumns' columns.
 // A record whose fields do not fit raises an error naming the record and
 // the field; a failed write leaves the target as it was.
-#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "mex/guarded.h"
 #include "mex/matlab_string.h"
 #include "mex/operation_index.h"
+#include "mex/option_name.h"
 #include "mex/write/record_fields.h"
 #include "mex/write/records_from_fields.h"
 #include "stream/file_out_stream.h"
@@ -73,14 +73,6 @@ bool WriteAll(const mxArray* records, int op, std::size_t count, COutStream& out
     default:
       return WriteRecords<CFatAnalysisResult>(records, op, count, out, error);
   }
-}
-
-bool SameLetters(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) !=
-        std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
 }
 
 bool AppendAsked(int nrhs, const mxArray* prhs[], CallError& error) {
