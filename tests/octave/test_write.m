@@ -235,11 +235,14 @@
 %!   end_try_catch
 %!   system ("chmod u+w locked");
 %! else
-%!   system ("chmod 755 locked .");
+%!   % nobody may not read the build folder: the writer goes beside the test.
+%!   mkdir ("module");
+%!   copyfile (fullfile (getenv ("VARNESK_MEX_DIR"), "VarneskMatlabWrite.mex"), "module");
+%!   system ("chmod -R a+rX module; chmod 755 locked .");
 %!   script = sprintf (["addpath ('%s'); d = struct ('Temperature', 20, 'Time', 1, 'e', 1:3);" ...
 %!                      "try, VarneskMatlabWrite (0, '%s', [d d]); disp ('wrote');" ...
 %!                      "catch err, disp (err.identifier); disp (err.message); end"], ...
-%!                     getenv ("VARNESK_MEX_DIR"), target);
+%!                     fullfile (pwd (), "module"), target);
 %!   [~, out] = system (sprintf ("runuser -u nobody -- octave-cli --norc --quiet --eval \"%s\" 2>&1", script));
 %! endif
 %! assert (! isempty (strfind (out, "VarneskMatlab:write:cannotOpen")), out);
