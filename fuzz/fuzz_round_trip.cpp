@@ -8,18 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "records/analysis_result.h"
-#include "records/data_line.h"
-#include "records/dataset_real.h"
-#include "records/identified_object.h"
+#include "records/record_type.h"
 #include "stream/file_access.h"
 #include "stream/file_in_stream.h"
 #include "support/memory_out_stream.h"
 #include "support/test_platform.h"
 
 namespace {
-
-constexpr int kOperationCount = 7;
 
 void Check(bool condition, const char* what) {
   if (!condition) {
@@ -68,28 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t* bytes = data + 1;
   const std::size_t length = size - 1;
-  switch (data[0] % kOperationCount) {
-    case 0:
-      RoundTrip<CDatasetReal>(bytes, length);
-      break;
-    case 1:
-      RoundTrip<CFatAndColorAnalysisResult>(bytes, length);
-      break;
-    case 2:
-      RoundTrip<CScanChannelLine>(bytes, length);
-      break;
-    case 3:
-      RoundTrip<CIdentifiedObject<CResampledDatasetLine>>(bytes, length);
-      break;
-    case 4:
-      RoundTrip<CResampledDatasetLine>(bytes, length);
-      break;
-    case 5:
-      RoundTrip<CColorAnalysisResult>(bytes, length);
-      break;
-    default:
-      RoundTrip<CFatAnalysisResult>(bytes, length);
-      break;
-  }
+  VisitRecordType(data[0] % kRecordTypeCount,
+                  [&](auto type) { RoundTrip<typename decltype(type)::Type>(bytes, length); });
   return 0;
 }

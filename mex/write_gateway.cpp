@@ -16,6 +16,7 @@
 #include "mex/option_name.h"
 #include "mex/write/record_fields.h"
 #include "mex/write/records_from_fields.h"
+#include "records/record_type.h"
 #include "stream/file_out_stream.h"
 #include "stream/output_file.h"
 
@@ -26,7 +27,6 @@ constexpr ErrorKind kArgumentCount{
     "argumentCount", "Expected three or four parameters: [opIndex, path, records, 'append'].\n"};
 constexpr ErrorKind kBadPath{"badPath", "The path must be a character row.\n"};
 constexpr ErrorKind kBadMode{"badMode", "The fourth parameter can only be 'append'.\n"};
-constexpr int kOperationCount = 7;
 
 enum { IN_OP, IN_PATH, IN_RECORDS, IN_MODE, IN_END };
 
@@ -57,22 +57,10 @@ bool WriteRecords(const mxArray* records, int op, std::size_t count, COutStream&
 
 bool WriteAll(const mxArray* records, int op, std::size_t count, COutStream& out,
               CallError& error) {
-  switch (op) {
-    case 0:
-      return WriteRecords<CDatasetReal>(records, op, count, out, error);
-    case 1:
-      return WriteRecords<CFatAndColorAnalysisResult>(records, op, count, out, error);
-    case 2:
-      return WriteRecords<CScanChannelLine>(records, op, count, out, error);
-    case 3:
-      return WriteRecords<CIdentifiedObject<CResampledDatasetLine>>(records, op, count, out, error);
-    case 4:
-      return WriteRecords<CResampledDatasetLine>(records, op, count, out, error);
-    case 5:
-      return WriteRecords<CColorAnalysisResult>(records, op, count, out, error);
-    default:
-      return WriteRecords<CFatAnalysisResult>(records, op, count, out, error);
-  }
+  return VisitRecordType(op, [&](auto type) {
+    using Record = typename decltype(type)::Type;
+    return WriteRecords<Record>(records, op, count, out, error);
+  });
 }
 
 bool AppendAsked(int nrhs, const mxArray* prhs[], CallError& error) {
@@ -131,7 +119,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs < IN_MODE || nrhs > IN_END) RaiseCallError(kComponent, kArgumentCount);
   if (const ErrorKind* error = OperationIndexError(prhs[IN_OP])) RaiseCallError(kComponent, *error);
   const int op = ToOperationIndex(prhs[IN_OP]);
-  if (op < 0 || op >= kOperationCount) RaiseCallError(kComponent, errors::kUnknownOperation, op);
+  if (op < 0 || op >= kRecordTypeCount) RaiseCallError(kComponent, errors::kUnknownOperation, op);
   if (!mxIsChar(prhs[IN_PATH]) || mxGetM(prhs[IN_PATH]) != 1) RaiseCallError(kComponent, kBadPath);
   CallError error;
   const bool append = AppendAsked(nrhs, prhs, error);

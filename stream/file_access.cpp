@@ -61,24 +61,18 @@ bool IsFolder(std::FILE* file) {
 
 HANDLE HandleOf(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
 
-}  // namespace
-
-std::FILE* OpenForReading(const char* utf8Path) {
+// Opens in binary mode; mode is "rb", "wb" or "ab".
+std::FILE* OpenBinary(const char* utf8Path, const char* mode) {
   std::wstring wide;
   if (!ToWide(utf8Path, wide) || wide.empty()) {
     errno = ENOENT;
     return nullptr;
   }
-  std::FILE* file = _wfopen(wide.c_str(), L"rb");
-  if (file == nullptr) return nullptr;
-  if (IsFolder(file)) {
-    std::fclose(file);
-    errno = EISDIR;
-    return nullptr;
-  }
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
+  const wchar_t wideMode[] = {static_cast<wchar_t>(mode[0]), L'b', L'\0'};
+  return _wfopen(wide.c_str(), wideMode);
 }
+
+}  // namespace
 
 // ReadFile with an offset reads there whatever the handle's own position.
 std::size_t ReadAt(std::FILE* file, std::int64_t offset, void* p, std::size_t byteCount) {
@@ -115,15 +109,6 @@ std::int64_t PlainFileSize(std::FILE* file) {
   struct _stat64 status;
   if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return -1;
   return static_cast<std::int64_t>(status.st_size);
-}
-
-std::FILE* OpenForWriting(const char* utf8Path, bool append) {
-  std::wstring wide;
-  if (!ToWide(utf8Path, wide) || wide.empty()) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  return _wfopen(wide.c_str(), append ? L"ab" : L"wb");
 }
 
 bool CommitToDisk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
@@ -167,24 +152,15 @@ bool IsFolder(std::FILE* file) {
   return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-}  // namespace
-
-std::FILE* OpenForReading(const char* utf8Path) {
+std::FILE* OpenBinary(const char* utf8Path, const char* mode) {
   if (*utf8Path == '\0') {
     errno = ENOENT;
     return nullptr;
   }
-  std::FILE* file = std::fopen(utf8Path, "rb");
-  if (file == nullptr) return nullptr;
-  // fopen of a folder succeeds here; reading it does not.
-  if (IsFolder(file)) {
-    std::fclose(file);
-    errno = EISDIR;
-    return nullptr;
-  }
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
+  return std::fopen(utf8Path, mode);
 }
+
+}  // namespace
 
 std::size_t ReadAt(std::FILE* file, std::int64_t offset, void* p, std::size_t byteCount) {
   if (!OffsetsFit(offset, byteCount)) return 0;
@@ -221,14 +197,6 @@ std::int64_t PlainFileSize(std::FILE* file) {
   return static_cast<std::int64_t>(status.st_size);
 }
 
-std::FILE* OpenForWriting(const char* utf8Path, bool append) {
-  if (*utf8Path == '\0') {
-    errno = ENOENT;
-    return nullptr;
-  }
-  return std::fopen(utf8Path, append ? "ab" : "wb");
-}
-
 bool CommitToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
 bool Truncate(std::FILE* file, std::int64_t byteCount) {
@@ -250,5 +218,22 @@ std::int64_t PlainFileSizeAt(const char* utf8Path) {
 void ReportBrokenPipesAsWriteErrors() { std::signal(SIGPIPE, SIG_IGN); }
 
 #endif
+
+std::FILE* OpenForReading(const char* utf8Path) {
+  std::FILE* file = OpenBinary(utf8Path, "rb");
+  if (file == nullptr) return nullptr;
+  // Opening a folder can succeed; reading it does not.
+  if (IsFolder(file)) {
+    std::fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+std::FILE* OpenForWriting(const char* utf8Path, bool append) {
+  return OpenBinary(utf8Path, append ? "ab" : "wb");
+}
 
 }  // namespace file_access

@@ -36,7 +36,7 @@ struct Options {
 
 std::string OperationList() {
   std::string list;
-  for (int op = 0; op < kToolOperationCount; ++op)
+  for (int op = 0; op < kRecordTypeCount; ++op)
     list += "  " + std::to_string(op) + "  " + FindToolOperation(op)->name + "\n";
   return list;
 }

@@ -1,7 +1,6 @@
 #include "tool/tool_operations.h"
 
-#include <array>
-
+#include "records/record_type.h"
 #include "tool/json_writer.h"
 #include "tool/record_csv.h"
 #include "tool/record_json.h"
@@ -56,19 +55,19 @@ struct RecordTool {
   static constexpr ToolOperation Operation(const char* name) { return {name, Dump, Summarize}; }
 };
 
-const std::array<ToolOperation, kToolOperationCount> kOperations = {
-    RecordTool<CDatasetReal>::Operation("raw sample datasets"),
-    RecordTool<CFatAndColorAnalysisResult>::Operation("fat and colour analysis results"),
-    RecordTool<CScanChannelLine>::Operation("scan lines"),
-    RecordTool<CIdentifiedObject<CResampledDatasetLine>>::Operation("identified objects"),
-    RecordTool<CResampledDatasetLine>::Operation("resampled lines"),
-    RecordTool<CColorAnalysisResult>::Operation("colour analysis results"),
-    RecordTool<CFatAnalysisResult>::Operation("fat analysis results"),
-};
+const char* const kNames[kRecordTypeCount] = {
+    "raw sample datasets", "fat and colour analysis results",
+    "scan lines",          "identified objects",
+    "resampled lines",     "colour analysis results",
+    "fat analysis results"};
 
 }  // namespace
 
 const ToolOperation* FindToolOperation(int op) {
-  if (op < 0 || op >= kToolOperationCount) return nullptr;
-  return &kOperations[static_cast<std::size_t>(op)];
+  if (op < 0 || op >= kRecordTypeCount) return nullptr;
+  return VisitRecordType(op, [op](auto type) {
+    static const ToolOperation operation =
+        RecordTool<typename decltype(type)::Type>::Operation(kNames[op]);
+    return &operation;
+  });
 }

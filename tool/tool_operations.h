@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "records/file_record_source.h"
+#include "records/record_type.h"
 #include "tool/output.h"
 #include "tool/record_summary.h"
 
@@ -20,6 +21,5 @@ struct ToolOperation {
   void (*summarize)(FileRecordSource& source, Summary& summary);
 };
 
-constexpr int kToolOperationCount = 7;
-// Null when op names no record type.
+// Null when op names no record type (0 to kRecordTypeCount - 1 do).
 const ToolOperation* FindToolOperation(int op);

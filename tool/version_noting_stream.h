@@ -4,50 +4,24 @@
 
 #include <cstdint>
 
-#include "stream/in_stream.h"
+#include "stream/forwarding_in_stream.h"
 
-class VersionNotingStream final : public CInStream {
+class VersionNotingStream final : public ForwardingInStream {
  public:
-  explicit VersionNotingStream(CInStream& inner_) : inner(inner_) {}
+  explicit VersionNotingStream(CInStream& inner_) : ForwardingInStream(inner_) {}
 
   // Before each record.
   void Arm() { armed = true; }
   std::int32_t Version() const { return version; }
 
-  bool ReadFloatValarray(std::valarray<float>& v, int n) override {
-    return inner.ReadFloatValarray(v, n);
-  }
-  bool ReadChars(char* p, int n) override { return inner.ReadChars(p, n); }
-  bool ReadUShorts(std::uint16_t* p, int n) override { return inner.ReadUShorts(p, n); }
-  bool ReadShorts(std::int16_t* p, int n) override { return inner.ReadShorts(p, n); }
-  bool ReadInts(std::int32_t* p, int n) override { return inner.ReadInts(p, n); }
-  bool ReadUInts(std::uint32_t* p, int n) override { return inner.ReadUInts(p, n); }
-  bool ReadLongs(std::int32_t* p, int n) override { return inner.ReadLongs(p, n); }
-  bool ReadInt64s(std::int64_t* p, int n) override { return inner.ReadInt64s(p, n); }
-  bool ReadFloats(float* p, int n) override { return inner.ReadFloats(p, n); }
-  bool ReadDoubles(double* p, int n) override { return inner.ReadDoubles(p, n); }
-  bool ReadString(std::string& s) override { return inner.ReadString(s); }
-  bool ReadChar(char& v) override { return inner.ReadChar(v); }
-  bool ReadUShort(std::uint16_t& v) override { return inner.ReadUShort(v); }
-  bool ReadShort(std::int16_t& v) override { return inner.ReadShort(v); }
-  bool ReadInt(std::int32_t& v) override { return inner.ReadInt(v); }
-  bool ReadUInt(std::uint32_t& v) override { return inner.ReadUInt(v); }
   bool ReadLong(std::int32_t& v) override {
     const bool read = inner.ReadLong(v);
     if (armed && read) version = v;
     armed = false;
     return read;
   }
-  bool ReadInt64(std::int64_t& v) override { return inner.ReadInt64(v); }
-  bool ReadFloat(float& v) override { return inner.ReadFloat(v); }
-  bool ReadDouble(double& v) override { return inner.ReadDouble(v); }
-  bool Skip(std::uint64_t byteCount) override { return inner.Skip(byteCount); }
-  void SavePosition() override { inner.SavePosition(); }
-  bool IsOk() override { return inner.IsOk(); }
-  bool ExpectBytes(std::uint64_t byteCount) override { return inner.ExpectBytes(byteCount); }
 
  private:
-  CInStream& inner;
   bool armed = false;
   std::int32_t version = 0;
 };

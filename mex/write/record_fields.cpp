@@ -443,8 +443,9 @@ std::size_t ColumnFields::RecordCountOfColumns(const mxArray* s) {
   return 0;
 }
 
-// The 1 x 1 struct of VarneskMatlab and the columns of one record differ
-// only in the texts (a row, or a cell) and in what a line or object holds.
+// Whether records is read as columns. The 1 x 1 struct of VarneskMatlab and
+// the columns of one record differ only in the texts (a row, or a cell) and
+// in what a line or object holds; for the other records both read alike.
 bool IsColumnsForm(const mxArray* records, int op) {
   if (mxGetNumberOfElements(records) != 1) return false;
   if (op == 2 || op == 4) {
@@ -467,7 +468,7 @@ bool IsColumnsForm(const mxArray* records, int op) {
     return information != nullptr && mxIsCell(information);
   }
   // Scalars, rows and images have one shape in both.
-  return false;
+  return true;
 }
 
 }  // namespace
@@ -513,18 +514,14 @@ std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem)
     problem = {"badRecords", "the records must be a struct, a struct array or a struct of columns"};
     return 0;
   }
-  if (IsColumnsForm(records, op) ||
-      (mxGetNumberOfElements(records) == 1 && op != 2 && op != 3 && op != 4))
-    return ColumnFields::RecordCountOfColumns(records);
+  if (IsColumnsForm(records, op)) return ColumnFields::RecordCountOfColumns(records);
   return mxGetNumberOfElements(records);
 }
 
 std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op,
                                              WriteProblem& problem) {
-  const std::size_t index = 0;
-  if (IsColumnsForm(records, op) ||
-      (mxGetNumberOfElements(records) == 1 && op != 2 && op != 3 && op != 4))
-    return std::make_unique<ColumnFields>(records, ColumnFields::RecordCountOfColumns(records),
-                                          index, problem, "");
-  return std::make_unique<StructFields>(records, index, problem, "");
+  if (IsColumnsForm(records, op))
+    return std::make_unique<ColumnFields>(records, ColumnFields::RecordCountOfColumns(records), 0,
+                                          problem, "");
+  return std::make_unique<StructFields>(records, 0, problem, "");
 }

@@ -11,6 +11,7 @@
 #include "records/data_line.h"
 #include "records/dataset_real.h"
 #include "records/identified_object.h"
+#include "records/record_type.h"
 #include "support/file_stream_fixture.h"
 #include "support/memory_out_stream.h"
 #include "support/sample_records.h"
@@ -22,36 +23,10 @@ using Byte = std::uint8_t;
 // Decodes a sample record of operation op and writes it to out.
 bool WriteSample(int op, MemoryOutStream& out) {
   OpenRecordFile file(SampleRecord(op));
-  switch (op) {
-    case 0: {
-      CDatasetReal r;
-      return file.ReadRecord(r) && r.Write(out);
-    }
-    case 1: {
-      CFatAndColorAnalysisResult r;
-      return file.ReadRecord(r) && r.Write(out);
-    }
-    case 2: {
-      CScanChannelLine r;
-      return file.ReadRecord(r) && r.Write(out);
-    }
-    case 3: {
-      CIdentifiedObject<CResampledDatasetLine> r;
-      return file.ReadRecord(r) && r.Write(out);
-    }
-    case 4: {
-      CResampledDatasetLine r;
-      return file.ReadRecord(r) && r.Write(out);
-    }
-    case 5: {
-      CColorAnalysisResult r;
-      return file.ReadRecord(r) && r.Write(out);
-    }
-    default: {
-      CFatAnalysisResult r;
-      return file.ReadRecord(r) && r.Write(out);
-    }
-  }
+  return VisitRecordType(op, [&](auto type) {
+    typename decltype(type)::Type record;
+    return file.ReadRecord(record) && record.Write(out);
+  });
 }
 
 // The bytes of the whole encoding that remain when operation k fails: those
