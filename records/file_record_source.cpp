@@ -29,15 +29,13 @@ FileRecordSource::FileRecordSource(std::FILE* file_, std::int64_t offset_, doubl
 
 void FileRecordSource::Start(bool skim, double maxRecords_) {
   // The earlier stream saves where it stopped as it goes: it goes first.
-  skimming.reset();
   stream.reset();
   maxRecords = maxRecords_;
   cursor.nextOffset = startOffset;
   recordStart = startOffset;
   count = 0;
   stream.emplace(file, cursor);
-  skimming.emplace(*stream);
-  reader = skim ? static_cast<CInStream*>(&*skimming) : &*stream;
+  stream->SetSkimming(skim);
   if (firstPass) answer = End{cursor.nextOffset, "", Stop::End};
 }
 

@@ -10,7 +10,6 @@
 
 #include "records/record_source.h"
 #include "stream/file_in_stream.h"
-#include "stream/skimming_in_stream.h"
 
 // Why reading stopped; StopText gives the name the entry points answer.
 enum class Stop { End, Count, Truncated, Rejected, Open };
@@ -21,11 +20,12 @@ class FileRecordSource final : public RecordSource {
   // skim: records are walked with their arrays skipped, not read (an index).
   FileRecordSource(std::FILE* file, std::int64_t offset, double maxRecords, bool skim = false);
 
-  bool Next(CSerializableData& record) override { return NextThrough(record, *reader); }
+  bool Next(CSerializableData& record) override { return NextThrough(record, *stream); }
   // The same, the record decoding itself from through, a stream that reads
   // from Reader() and looks at what passes.
   bool NextThrough(CSerializableData& record, CInStream& through);
-  CInStream& Reader() { return *reader; }
+  // The stream the records are read from; it skims when the source does.
+  CFileBinaryInStream_Continue& Reader() { return *stream; }
   std::int64_t RecordStart() const override { return recordStart; }
   void ReadAgain(bool skim, double maxRecords) override;
 
@@ -52,8 +52,6 @@ class FileRecordSource final : public RecordSource {
   std::int64_t fileSize;    // -1: unknown for anything but a plain file
   FileCursor cursor{0, 0};  // a pipe stands at its start
   std::optional<CFileBinaryInStream_Continue> stream;
-  std::optional<SkimmingInStream> skimming;
-  CInStream* reader = nullptr;
   std::int64_t recordStart = 0;
   std::int64_t count = 0;
   bool firstPass = true;

@@ -1,6 +1,7 @@
 #include "stream/file_in_stream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "stream/file_access.h"
@@ -8,16 +9,22 @@
 namespace {
 // A call that reads one small record fetches little; one that reads on
 // fetches more each time, up to a block.
-constexpr std::size_t kFirstFill = 1024;
+CFileBinaryInStream_Continue::FillSizes fillSizes;
 }  // namespace
+
+void CFileBinaryInStream_Continue::SetFillSizes(FillSizes sizes) {
+  sizes.largest = std::clamp<std::size_t>(sizes.largest, 1, ReadAhead::kMaxBlock);
+  sizes.first = std::clamp<std::size_t>(sizes.first, 1, sizes.largest);
+  fillSizes = sizes;
+}
 
 CFileBinaryInStream_Continue::CFileBinaryInStream_Continue(std::FILE* file_, FileCursor& cursor_)
     : file(file_),
       cursor(cursor_),
-      position(cursor_.nextOffset),
       fetchOffset(cursor_.nextOffset),
       exceptionsAtStart(std::uncaught_exceptions()),
-      nextFill(kFirstFill) {}
+      fills(fillSizes),
+      nextFill(fillSizes.first) {}
 
 CFileBinaryInStream_Continue::~CFileBinaryInStream_Continue() {
   if (std::uncaught_exceptions() > exceptionsAtStart) positionDiscarded = true;
@@ -29,30 +36,45 @@ CFileBinaryInStream_Continue::~CFileBinaryInStream_Continue() {
 
 void CFileBinaryInStream_Continue::SavePosition() {
   if (!IsOk() || positionDiscarded) return;
-  cursor.nextOffset = position;
+  cursor.nextOffset = Position();
 }
 
 bool CFileBinaryInStream_Continue::ReadRaw(void* p, std::size_t byteCount) {
-  if (byteCount == 0 || !ReadThroughReadAhead(static_cast<char*>(p), byteCount)) return Fail();
-  position += static_cast<std::int64_t>(byteCount);
+  if (byteCount == 0) return Fail();
+  char* out = static_cast<char*>(p);
+  const std::size_t missing = static_cast<std::size_t>(TakeHeld(out, byteCount));
+  if (missing == 0) return true;
+  out += byteCount - missing;
+  // Large reads, and every read of an input that is never read ahead, go
+  // straight to the caller.
+  if (missing >= fills.largest || access == Access::Sequential) {
+    if (Fetch(out, missing, missing) == missing) return true;
+    return Fail();
+  }
+  const std::size_t room = std::max(missing, nextFill);
+  nextFill = std::min(2 * nextFill, fills.largest);
+  const std::size_t arrived = Fetch(readAhead.Reserve(room), missing, room);
+  readAhead.Commit(arrived);
+  if (arrived < missing) return Fail();
+  readAhead.NextWindow(next, end);
+  std::memcpy(out, next, missing);
+  next += missing;
   return true;
 }
 
-bool CFileBinaryInStream_Continue::ReadThroughReadAhead(char* p, std::size_t byteCount) {
-  const std::size_t held = std::min(byteCount, readAhead.Size());
-  readAhead.Take(p, held);
-  p += held;
-  byteCount -= held;
-  if (byteCount == 0) return true;
-  // Large reads go straight to the caller.
-  if (byteCount >= ReadAhead::kMaxBlock) return Fetch(p, byteCount, byteCount) == byteCount;
-  const std::size_t room = std::max(byteCount, nextFill);
-  nextFill = std::min(2 * nextFill, ReadAhead::kMaxBlock);
-  const std::size_t arrived = Fetch(readAhead.Reserve(room), byteCount, room);
-  readAhead.Commit(arrived);
-  if (arrived < byteCount) return false;
-  readAhead.Take(p, byteCount);
-  return true;
+std::uint64_t CFileBinaryInStream_Continue::TakeHeld(char* p, std::uint64_t byteCount) {
+  for (;;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(byteCount, Held()));
+    if (n > 0) {
+      if (p != nullptr) {
+        std::memcpy(p, next, n);
+        p += n;
+      }
+      next += n;
+      byteCount -= n;
+    }
+    if (byteCount == 0 || !readAhead.NextWindow(next, end)) return byteCount;
+  }
 }
 
 std::size_t CFileBinaryInStream_Continue::Fetch(char* p, std::size_t needed, std::size_t room) {
@@ -84,13 +106,11 @@ bool CFileBinaryInStream_Continue::BecomeSequential() {
 }
 
 // A file read at offsets is not read at all: the next fetch starts further
-// on. A pipe's bytes are read and dropped a block at a time.
-bool CFileBinaryInStream_Continue::Skip(std::uint64_t byteCount) {
+// on. A pipe's bytes are read and dropped.
+bool CFileBinaryInStream_Continue::SkipBeyondWindow(std::uint64_t byteCount) {
   if (!ExpectBytes(byteCount)) return false;
-  const std::size_t held =
-      static_cast<std::size_t>(std::min<std::uint64_t>(byteCount, readAhead.Size()));
-  readAhead.Take(nullptr, held);
-  std::uint64_t left = byteCount - held;
+  std::uint64_t left = TakeHeld(nullptr, byteCount);
+  if (left == 0) return true;
   if (access == Access::Sequential) {
     char scratch[4096];
     while (left > 0) {
@@ -99,10 +119,12 @@ bool CFileBinaryInStream_Continue::Skip(std::uint64_t byteCount) {
       if (Fetch(scratch, chunk, chunk) < chunk) return Fail();
       left -= chunk;
     }
-  } else {
-    fetchOffset += static_cast<std::int64_t>(left);
+    return true;
   }
-  position += static_cast<std::int64_t>(byteCount);
+  fetchOffset += static_cast<std::int64_t>(left);
+  // What a full fill would fetch lies mostly in what was skipped: the next
+  // record's header is fetched with little beyond it.
+  if (left >= nextFill) nextFill = fills.first;
   return true;
 }
 
@@ -114,7 +136,7 @@ bool CFileBinaryInStream_Continue::ExpectBytes(std::uint64_t byteCount) {
     if (asked == 1 || knownSize == kSizeNotAsked) knownSize = file_access::PlainFileSize(file);
     if (knownSize < 0) return Prefetch(byteCount);
     const std::uint64_t total = static_cast<std::uint64_t>(knownSize);
-    const std::uint64_t at = static_cast<std::uint64_t>(position);
+    const std::uint64_t at = static_cast<std::uint64_t>(Position());
     if (at <= total && byteCount <= total - at) return true;
   }
   return Fail();
@@ -123,13 +145,13 @@ bool CFileBinaryInStream_Continue::ExpectBytes(std::uint64_t byteCount) {
 // The length of the input is unknown: the bytes are read ahead a block at a
 // time, so memory grows only as they actually arrive.
 bool CFileBinaryInStream_Continue::Prefetch(std::uint64_t byteCount) {
-  while (readAhead.Size() < byteCount) {
-    const std::uint64_t missing = byteCount - readAhead.Size();
+  for (;;) {
+    const std::uint64_t held = Held() + readAhead.Size();
+    if (held >= byteCount) return true;
     const std::size_t block =
-        static_cast<std::size_t>(std::min<std::uint64_t>(missing, ReadAhead::kMaxBlock));
+        static_cast<std::size_t>(std::min<std::uint64_t>(byteCount - held, fills.largest));
     const std::size_t arrived = Fetch(readAhead.Reserve(block), block, block);
     readAhead.Commit(arrived);
     if (arrived < block) return Fail();
   }
-  return true;
 }

@@ -23,30 +23,45 @@ class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
   // destroyed by an exception (the call was abandoned).
   ~CFileBinaryInStream_Continue() override;
 
-  CFileBinaryInStream_Continue(const CFileBinaryInStream_Continue&) = delete;
-  CFileBinaryInStream_Continue& operator=(const CFileBinaryInStream_Continue&) = delete;
-
   bool ReadRaw(void* p, std::size_t byteCount) override;
   void SavePosition() override;
   bool ExpectBytes(std::uint64_t byteCount) override;
-  bool Skip(std::uint64_t byteCount) override;
 
   // For a call that is abandoned: the position is then never saved, so the
   // next call starts at the same record again.
   void DiscardPosition() { positionDiscarded = true; }
 
   // Where the next read starts; only meaningful while IsOk.
-  std::int64_t Position() const { return position; }
-  // The offset up to which bytes have arrived from the file, read ahead or
-  // not: equal to a record's start when not one byte of it arrived.
+  std::int64_t Position() const {
+    return fetchOffset - static_cast<std::int64_t>(readAhead.Size() + Held());
+  }
+  // The offset up to which the file was taken, read (ahead or not) or
+  // skipped: equal to a record's start when not one byte of it arrived.
   std::int64_t ArrivedUpTo() const { return fetchOffset; }
+
+  // How much the window takes from a file read at offsets when it runs dry:
+  // first at first, twice as much each time after, up to largest; a read of
+  // largest bytes or more goes straight to the caller. Skipping more than a
+  // fill's worth starts again at first, so a skim does not fetch what it
+  // skips. Tests and fuzzers make the fills small to put the window's ends
+  // everywhere; every stream made afterwards uses them.
+  struct FillSizes {
+    std::size_t first = 1024;
+    std::size_t largest = ReadAhead::kMaxBlock;
+  };
+  static void SetFillSizes(FillSizes sizes);
+
+ protected:
+  bool SkipBeyondWindow(std::uint64_t byteCount) override;
 
  private:
   // Unusable: an input without offsets that does not stand where this
   // stream starts; nothing is read from it.
   enum class Access { NotYetKnown, AtOffsets, Sequential, Unusable };
 
-  bool ReadThroughReadAhead(char* p, std::size_t byteCount);
+  // Moves up to byteCount bytes of the window and of what is held after it
+  // into p (drops them when p is null); returns how many were left over.
+  std::uint64_t TakeHeld(char* p, std::uint64_t byteCount);
   // Reads into p from the first byte not yet fetched: up to room bytes from
   // a file read at offsets, exactly needed (at most room) from an input
   // without offsets, which is never read ahead. Returns how many arrived.
@@ -56,14 +71,15 @@ class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
 
   std::FILE* file;
   FileCursor& cursor;
-  // Counted here rather than asked of the file: asking costs a system call.
-  std::int64_t position;
-  // The first byte not yet taken from the file: position plus what is held.
+  // The first byte not yet taken from the file: the position plus what is
+  // held, counted here rather than asked of the file, which costs a system
+  // call.
   std::int64_t fetchOffset;
   Access access = Access::NotYetKnown;
   bool positionDiscarded = false;
   int exceptionsAtStart;
   ReadAhead readAhead;
+  FillSizes fills;
   std::size_t nextFill;
   static constexpr std::int64_t kSizeNotAsked = -2;
   std::int64_t knownSize = kSizeNotAsked;  // -1: no size known in advance
