@@ -1,7 +1,8 @@
 // Drives mexFunction through the test host with arbitrary files: the first
-// byte picks the operation, the rest is the file, opened with a path request
-// and walked with "next". Every reply must follow the reply convention and
-// every array the module created must reach its outputs.
+// byte picks the operation and the stream's fills (fuzz_fills.h), the rest is
+// the file, opened with a path request and walked with "next". Every reply must follow the reply
+// convention and every array the module created must reach its outputs.
+#include "fuzz/fuzz_fills.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string path = StoreInputFile(data + 1, size - 1);
   const double op = data[0] % kOperationCount;
+  UseFuzzFills(data[0]);
   const std::size_t arraysBefore = host::LiveArrays();
   {
     bool goOn = CheckReply(CallMex(op, "0 " + path));

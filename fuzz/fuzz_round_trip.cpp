@@ -1,13 +1,14 @@
 // Fuzzes the records' Write against their Read: the first byte picks the
-// operation, the rest is a file. Whatever record its start decodes to is
-// written to memory; those bytes must read back as a record whose Write
-// gives the same bytes again, consuming exactly what was written.
+// operation and the stream's fills (fuzz_fills.h), the rest is a file. Whatever record its start
+// decodes to is written to memory; those bytes must read back as a record whose Write gives the
+// same bytes again, consuming exactly what was written.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_fills.h"
 #include "records/record_type.h"
 #include "stream/file_access.h"
 #include "stream/file_in_stream.h"
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t* bytes = data + 1;
   const std::size_t length = size - 1;
+  UseFuzzFills(data[0]);
   VisitRecordType(data[0] % kRecordTypeCount,
                   [&](auto type) { RoundTrip<typename decltype(type)::Type>(bytes, length); });
   return 0;

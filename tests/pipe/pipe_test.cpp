@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <thread>
 
 #include "records/analysis_result.h"
 #include "records/dataset_real.h"
+#include "records/file_record_source.h"
+#include "records/record_type.h"
 #include "stream/file_access.h"
 #include "stream/file_in_stream.h"
 #include "stream/read_ahead.h"
 #include "support/bytes.h"
+#include "support/sample_records.h"
 #include "support/temp_file.h"
 #include "support/test_platform.h"
 
@@ -46,6 +51,20 @@ class Pipe : public testing::Test {
       std::FILE* f = std::fopen(path.c_str(), "wb");
       if (f == nullptr) return;
       if (!bytes.empty()) std::fwrite(bytes.data(), bytes.size(), 1, f);
+      std::fclose(f);
+    });
+  }
+  // The same, one byte at a time with a pause after each, so that reads
+  // find the bytes of a value arriving apart.
+  void FeedByteByByte(std::vector<std::uint8_t> bytes) {
+    writer = std::thread([this, bytes] {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      if (f == nullptr) return;
+      std::setvbuf(f, nullptr, _IONBF, 0);
+      for (std::uint8_t byte : bytes) {
+        std::fputc(byte, f);
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+      }
       std::fclose(f);
     });
   }
@@ -107,5 +126,52 @@ TEST_F(Pipe, ImagesAndRecordsArriveWholeAcrossCalls) {
   EXPECT_EQ(dataset.time, 77);
   std::fclose(file);
 }
+
+// Every operation's records from a pipe that delivers a byte at a time: read
+// whole, a stream per record as "next" reads them, or skimmed in one stream
+// as an index reads them; then the end of the input.
+class SlowPipe : public Pipe, public testing::WithParamInterface<int> {};
+
+TEST_P(SlowPipe, RecordsArriveWholeAByteAtATime) {
+  const int op = GetParam();
+  const std::vector<std::uint8_t> record = SampleRecord(op);
+  Bytes twice;
+  twice.Append(record).Append(SampleRecord(op, 1));
+  VisitRecordType(op, [&](auto type) {
+    using Record = typename decltype(type)::Type;
+    for (bool skim : {false, true}) {
+      SCOPED_TRACE(skim ? "skimming" : "reading");
+      FeedByteByByte(twice);
+      std::FILE* file = file_access::OpenForReading(path.c_str());
+      ASSERT_NE(file, nullptr);
+      if (skim) {
+        FileRecordSource source(file, 0, HUGE_VAL, true);
+        Record skimmed;
+        EXPECT_TRUE(source.Next(skimmed) && source.Next(skimmed));
+        EXPECT_FALSE(source.Next(skimmed));
+        EXPECT_EQ(source.StopReason(), Stop::End);
+        EXPECT_EQ(source.Offset(), static_cast<std::int64_t>(twice.size()));
+      } else {
+        FileCursor cursor{0, 0};  // the pipe stands at its start
+        for (int k = 0; k < 2; ++k) {
+          Record read;
+          CFileBinaryInStream_Continue stream(file, cursor);
+          ASSERT_TRUE(read.Read(stream)) << k;
+          EXPECT_EQ(Encode(read), SampleRecord(op, k));
+        }
+        EXPECT_EQ(cursor.nextOffset, static_cast<std::int64_t>(twice.size()));
+        EXPECT_EQ(cursor.handlePosition, cursor.nextOffset) << "no byte read ahead of a record";
+        CFileBinaryInStream_Continue stream(file, cursor);
+        Record none;
+        EXPECT_FALSE(none.Read(stream));
+        EXPECT_EQ(stream.GetMessage(), "Incorrect character count returned");
+      }
+      std::fclose(file);
+      writer.join();
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, SlowPipe, testing::Range(0, kOperationCount));
 
 }  // namespace

@@ -47,6 +47,21 @@ std::string StoreScratchFile(const std::uint8_t* bytes, std::size_t size) {
 #endif
 }
 
+std::int64_t BytesReadSoFar() {
+#if defined(__linux__)
+  std::FILE* io = std::fopen("/proc/self/io", "r");
+  if (io == nullptr) return -1;
+  long long count = -1;
+  char line[128];
+  while (std::fgets(line, sizeof line, io) != nullptr)
+    if (std::sscanf(line, "rchar: %lld", &count) == 1) break;
+  std::fclose(io);
+  return count;
+#else
+  return -1;
+#endif
+}
+
 void WriteAt(const std::string& path, const std::vector<std::uint8_t>& bytes, std::int64_t offset) {
   std::FILE* f = std::fopen(path.c_str(), "r+b");
   if (f == nullptr) throw std::runtime_error("cannot open " + path);
