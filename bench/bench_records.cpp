@@ -1,7 +1,7 @@
 // Decode plus build of every operation through the test host, in records and
-// bytes per second; a whole file read into columns and indexed, against one
-// plain read of the same bytes; and the image conversion against a plain copy
-// of the same pixels. Figures only: nothing here passes or fails on speed.
+// bytes per second; a whole file read into columns and indexed, and a file of
+// large images indexed, against one plain read of the same bytes; and the image conversion against
+// a plain copy of the same pixels. Figures only: nothing here passes or fails on speed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -94,27 +94,32 @@ void BM_PlainCopy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(pixels * sizeof(float)));
 }
 
-// A file of 100000 datasets of the benchmark, read whole.
-class DatasetFile {
+// A file of count copies of one record, read whole.
+class RecordFile {
  public:
-  DatasetFile() {
-    const std::vector<std::uint8_t> record = DatasetOfTheBenchmark();
+  RecordFile(const std::vector<std::uint8_t>& record, int count_) : count(count_) {
     std::vector<std::uint8_t> bytes;
-    for (int k = 0; k < kCount; ++k) bytes.insert(bytes.end(), record.begin(), record.end());
-    path = dir.Write("datasets.bin", bytes);
+    for (int k = 0; k < count; ++k) bytes.insert(bytes.end(), record.begin(), record.end());
+    path = dir.Write("records.bin", bytes);
     size = static_cast<std::int64_t>(bytes.size());
   }
-  static constexpr int kCount = 100000;
+  int count;
   TempDir dir;
   std::string path;
   std::int64_t size = 0;
 };
 
+// 100000 datasets of the benchmark.
+RecordFile DatasetFile() { return RecordFile(DatasetOfTheBenchmark(), 100000); }
+// 64 fat results of 512 x 512 pixels: 1 MiB of pixels after each header.
+RecordFile FatResultFile() { return RecordFile(LargeFatResult(512), 64); }
+
 // One whole-file call through the test host, the way the entry points make it.
-void ServeFile(benchmark::State& state, WholeFileReader reader, bool skim, bool native) {
-  const DatasetFile file;
+void ServeFile(benchmark::State& state, const RecordFile& file, int op, WholeFileReader reader,
+               bool skim, bool native) {
   for (auto _ : state) {
-    ArrayPtr arguments[] = {ArrayPtr(DoubleScalar(0)), ArrayPtr(mxCreateString(file.path.c_str()))};
+    ArrayPtr arguments[] = {ArrayPtr(DoubleScalar(op)),
+                            ArrayPtr(mxCreateString(file.path.c_str()))};
     const mxArray* prhs[] = {arguments[0].get(), arguments[1].get()};
     FileRequest request = CheckFileRequest("bench", 2, prhs);
     request.native = native;
@@ -124,18 +129,25 @@ void ServeFile(benchmark::State& state, WholeFileReader reader, bool skim, bool 
     benchmark::DoNotOptimize(result.get());
   }
   state.SetBytesProcessed(state.iterations() * file.size);
-  state.SetItemsProcessed(state.iterations() * DatasetFile::kCount);
+  state.SetItemsProcessed(state.iterations() * file.count);
 }
 
-void BM_ColumnsDatasets(benchmark::State& state) { ServeFile(state, ReadColumns, true, false); }
-void BM_ColumnsDatasetsNative(benchmark::State& state) {
-  ServeFile(state, ReadColumns, true, true);
+void BM_ColumnsDatasets(benchmark::State& state) {
+  ServeFile(state, DatasetFile(), 0, ReadColumns, true, false);
 }
-void BM_IndexDatasets(benchmark::State& state) { ServeFile(state, ReadIndex, true, false); }
+void BM_ColumnsDatasetsNative(benchmark::State& state) {
+  ServeFile(state, DatasetFile(), 0, ReadColumns, true, true);
+}
+void BM_IndexDatasets(benchmark::State& state) {
+  ServeFile(state, DatasetFile(), 0, ReadIndex, true, false);
+}
+// The index skips the images without fetching them: it may pass the floor.
+void BM_IndexFatResults(benchmark::State& state) {
+  ServeFile(state, FatResultFile(), 6, ReadIndex, true, false);
+}
 
 // The floor of any reader: the same file's bytes in one read.
-void BM_PlainReadDatasets(benchmark::State& state) {
-  const DatasetFile file;
+void PlainRead(benchmark::State& state, const RecordFile& file) {
   std::vector<char> buffer(static_cast<std::size_t>(file.size));
   for (auto _ : state) {
     std::FILE* f = std::fopen(file.path.c_str(), "rb");
@@ -144,8 +156,10 @@ void BM_PlainReadDatasets(benchmark::State& state) {
     benchmark::DoNotOptimize(got);
   }
   state.SetBytesProcessed(state.iterations() * file.size);
-  state.SetItemsProcessed(state.iterations() * DatasetFile::kCount);
+  state.SetItemsProcessed(state.iterations() * file.count);
 }
+void BM_PlainReadDatasets(benchmark::State& state) { PlainRead(state, DatasetFile()); }
+void BM_PlainReadFatResults(benchmark::State& state) { PlainRead(state, FatResultFile()); }
 
 }  // namespace
 
@@ -153,6 +167,8 @@ BENCHMARK(BM_ColumnsDatasets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColumnsDatasetsNative)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexDatasets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadDatasets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexFatResults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadFatResults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleRecord)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeScanLine)->Unit(benchmark::kMillisecond);

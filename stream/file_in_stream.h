@@ -10,7 +10,7 @@
 #include "stream/messaging_binary_in_stream.h"
 #include "stream/read_ahead.h"
 
-class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
+class CFileBinaryInStream_Continue final : public CMessagingBinaryInStream {
  public:
   // Borrows file (opened by file_access::OpenForReading; never closes it) and
   // cursor, and starts at cursor.nextOffset. A plain file is read at offsets,
