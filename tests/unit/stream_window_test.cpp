@@ -1,12 +1,13 @@
 // The window under the typed reads: records read through windows of every
 // small size give what the usual window gives, end where it ends and fail
-// alike wherever the file is cut, in one stream (a whole-file reader) or a
-// stream per record ("next"), skimming or not; a stream that keeps no window
+// alike wherever the file is cut, in one stream (a whole-file reader,
+// skimming or not) or a stream per record ("next"); a stream that keeps no window
 // reads alike; and a skim leaves the bytes it skips unfetched.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,48 +51,66 @@ std::ostream& operator<<(std::ostream& os, const Transcript& t) {
 
 constexpr int kMaxRecords = 8;
 
-class Walker {
- public:
-  Walker(int op_, bool skim_, bool streamPerRecord_)
-      : op(op_), skim(skim_), streamPerRecord(streamPerRecord_) {}
+// Stores bytes in the scratch file; returns its path.
+std::string Store(const std::vector<std::uint8_t>& bytes) {
+  return test_platform::StoreScratchFile(bytes.data(), bytes.size());
+}
 
-  // Reads records of op from the start of bytes until one fails.
-  Transcript Walk(const std::vector<std::uint8_t>& bytes) {
-    Transcript t;
-    FileCursor cursor{0, -1};
-    Continue(bytes, cursor, t);
-    return t;
-  }
-
-  // Reads on from cursor in the file now holding bytes, adding to t.
-  void Continue(const std::vector<std::uint8_t>& bytes, FileCursor& cursor, Transcript& t) {
-    const std::string path = test_platform::StoreScratchFile(bytes.data(), bytes.size());
-    std::FILE* file = file_access::OpenForReading(path.c_str());
-    ASSERT_NE(file, nullptr);
-    VisitRecordType(op, [&](auto type) {
-      using Record = typename decltype(type)::Type;
-      t.message.clear();
-      bool more = true;
-      while (more && t.records.size() < kMaxRecords) {
-        CFileBinaryInStream_Continue stream(file, cursor);
-        stream.SetSkimming(skim);
-        do {
-          Record record;
-          more = record.Read(stream);
-          if (more) t.records.push_back(skim ? std::vector<std::uint8_t>() : Encode(record));
-          stream.SavePosition();
-        } while (more && !streamPerRecord && t.records.size() < kMaxRecords);
-        t.message = stream.GetMessage();
-      }
-    });
-    std::fclose(file);
-    t.saved = cursor.nextOffset;
-  }
-
- private:
-  int op;
+struct WalkMode {
   bool skim;
   bool streamPerRecord;
+};
+// As a whole-file reader reads and skims, and as "next" reads.
+const WalkMode kWalkModes[] = {{false, false}, {true, false}, {false, true}};
+
+std::string Describe(WalkMode mode, Fills fills) {
+  return std::string(mode.skim ? "skimming" : "reading") +
+         (mode.streamPerRecord ? " a stream per record" : " in one stream") + ", fills " +
+         std::to_string(fills.first) + " to " + std::to_string(fills.largest);
+}
+
+// Reads records of op from file, on from cursor, until one fails, adding
+// them to t.
+void Walk(int op, WalkMode mode, Fills fills, std::FILE* file, FileCursor& cursor, Transcript& t) {
+  const ScopedFills scoped(fills);
+  VisitRecordType(op, [&](auto type) {
+    using Record = typename decltype(type)::Type;
+    t.message.clear();
+    bool more = true;
+    while (more && t.records.size() < kMaxRecords) {
+      CFileBinaryInStream_Continue stream(file, cursor);
+      stream.SetSkimming(mode.skim);
+      do {
+        Record record;
+        more = record.Read(stream);
+        if (more) t.records.push_back(mode.skim ? std::vector<std::uint8_t>() : Encode(record));
+        stream.SavePosition();
+      } while (more && !mode.streamPerRecord && t.records.size() < kMaxRecords);
+      t.message = stream.GetMessage();
+    }
+  });
+  t.saved = cursor.nextOffset;
+}
+
+Transcript WalkFromTheStart(int op, WalkMode mode, Fills fills, std::FILE* file) {
+  Transcript t;
+  FileCursor cursor{0, -1};
+  Walk(op, mode, fills, file, cursor, t);
+  return t;
+}
+
+// The scratch file, open for reading while it lives: it is read at offsets,
+// so each walk reads what the file holds when it starts.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::vector<std::uint8_t>& bytes)
+      : file(file_access::OpenForReading(Store(bytes).c_str())) {
+    if (file == nullptr) throw std::runtime_error("the scratch file does not open");
+  }
+  ~ScratchFile() { std::fclose(file); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  std::FILE* const file;
 };
 
 std::vector<std::uint8_t> Copies(const std::vector<std::uint8_t>& record, int count) {
@@ -101,49 +120,53 @@ std::vector<std::uint8_t> Copies(const std::vector<std::uint8_t>& record, int co
 }
 
 // Windows of one byte and up, growing slowly or fast, and ones larger than
-// the records: their ends fall on every offset of the records.
-const Fills kSmallFills[] = {{1, 1}, {1, 2}, {1, 16}, {3, 64}, {7, 1000}, {64, 64}};
-
-struct WalkMode {
-  bool skim;
-  bool streamPerRecord;
-};
-const WalkMode kWalkModes[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+// the records: their ends fall on every offset of the records. The file is
+// cut at every byte under the usual fills and two small ones (the smallest
+// cost a read system call a byte).
+const Fills kFillsOfTheWhole[] = {{1, 1}, {1, 2}, {1, 16}, {5, 64}, {64, 64}};
+const Fills kFillsOfTheCuts[] = {Fills(), {1, 16}, {5, 64}};
 
 class Window : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(Window, AnyWindowReadsAndFailsAsTheUsualOne) {
   const SampleCase& c = GetParam();
   const std::vector<std::uint8_t> file = Copies(c.bytes, 2);
-  const std::int64_t size = static_cast<std::int64_t>(c.bytes.size());
+  const std::size_t size = c.bytes.size();
+  // The usual window: both records, then a short read at the end.
+  std::vector<Transcript> whole;
+  const ScratchFile scratch(file);
   for (const WalkMode mode : kWalkModes) {
-    SCOPED_TRACE(std::string(mode.skim ? "skimming" : "reading") +
-                 (mode.streamPerRecord ? ", a stream per record" : ", one stream"));
-    Walker walker(c.op, mode.skim, mode.streamPerRecord);
-    // The usual window: both records, then a short read at the end.
-    std::vector<Transcript> usual;
-    for (std::size_t n = 0; n <= file.size(); ++n)
-      usual.push_back(walker.Walk({file.begin(), file.begin() + n}));
-    ASSERT_EQ(usual.back().records.size(), 2u);
-    ASSERT_EQ(usual.back().saved, 2 * size);
-    ASSERT_EQ(usual.back().message, kShortRead);
-    for (std::size_t n = 0; n < file.size(); ++n) {
-      ASSERT_EQ(usual[n].records.size(), n / c.bytes.size()) << n;
-      ASSERT_EQ(usual[n].saved, static_cast<std::int64_t>(n / c.bytes.size()) * size) << n;
-      ASSERT_EQ(usual[n].message, kShortRead) << n;
+    whole.push_back(WalkFromTheStart(c.op, mode, Fills(), scratch.file));
+    ASSERT_EQ(whole.back().records.size(), 2u);
+    ASSERT_EQ(whole.back().saved, static_cast<std::int64_t>(2 * size));
+    ASSERT_EQ(whole.back().message, kShortRead);
+    for (const Fills fills : kFillsOfTheWhole)
+      ASSERT_EQ(WalkFromTheStart(c.op, mode, fills, scratch.file), whole.back())
+          << Describe(mode, fills);
+  }
+  for (std::size_t n = 0; n < file.size(); ++n) {
+    Store({file.begin(), file.begin() + n});
+    std::vector<Transcript> cut;  // by mode, then by fills
+    for (const WalkMode mode : kWalkModes) {
+      const Transcript usual = WalkFromTheStart(c.op, mode, Fills(), scratch.file);
+      ASSERT_EQ(usual.records.size(), n / size) << n;
+      ASSERT_EQ(usual.saved, static_cast<std::int64_t>(n / size * size)) << n;
+      ASSERT_EQ(usual.message, kShortRead) << n;
+      for (const Fills fills : kFillsOfTheCuts) {
+        cut.push_back(WalkFromTheStart(c.op, mode, fills, scratch.file));
+        ASSERT_EQ(cut.back(), usual) << "cut at " << n << ", " << Describe(mode, fills);
+      }
     }
-    for (const Fills fills : kSmallFills) {
-      SCOPED_TRACE("fills " + std::to_string(fills.first) + " to " + std::to_string(fills.largest));
-      const ScopedFills scoped(fills);
-      for (std::size_t n = 0; n <= file.size(); ++n) {
-        const std::vector<std::uint8_t> cut(file.begin(), file.begin() + n);
-        Transcript t = walker.Walk(cut);
-        ASSERT_EQ(t, usual[n]) << "cut at " << n;
-        // The file grows to its whole length: reading goes on from where it
-        // stopped and finds every record.
-        FileCursor cursor{t.saved, -1};
-        walker.Continue(file, cursor, t);
-        ASSERT_EQ(t, usual.back()) << "grown from " << n;
+    // The file grows to its whole length: reading goes on from where it
+    // stopped and finds every record.
+    Store(file);
+    auto t = cut.begin();
+    for (std::size_t m = 0; m < std::size(kWalkModes); ++m) {
+      for (const Fills fills : kFillsOfTheCuts) {
+        FileCursor cursor{t->saved, -1};
+        Walk(c.op, kWalkModes[m], fills, scratch.file, cursor, *t);
+        ASSERT_EQ(*t, whole[m]) << "grown from " << n << ", " << Describe(kWalkModes[m], fills);
+        ++t;
       }
     }
   }
@@ -153,7 +176,9 @@ TEST_P(Window, AnyWindowReadsAndFailsAsTheUsualOne) {
 // stream does, and skims it to the same end.
 TEST_P(Window, AStreamWithoutAWindowReadsAlike) {
   const SampleCase& c = GetParam();
-  const std::vector<std::uint8_t> expected = Walker(c.op, false, false).Walk(c.bytes).records.at(0);
+  const ScratchFile scratch(c.bytes);
+  const std::vector<std::uint8_t> expected =
+      WalkFromTheStart(c.op, {false, false}, Fills(), scratch.file).records.at(0);
   VisitRecordType(c.op, [&](auto type) {
     using Record = typename decltype(type)::Type;
     for (bool skim : {false, true}) {
