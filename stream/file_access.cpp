@@ -42,12 +42,6 @@ bool OffsetsFit(std::int64_t offset, std::size_t byteCount) {
          static_cast<std::uint64_t>(byteCount) <=
              static_cast<std::uint64_t>(INT64_MAX) - static_cast<std::uint64_t>(offset);
 }
-
-// The folder part of a path, to open: "." for a bare name.
-std::string FolderOf(const std::string& path) {
-  const std::size_t start = NameStart(path);
-  return start == 0 ? std::string(".") : path.substr(0, start);
-}
 }  // namespace
 
 #if defined(_WIN32)
@@ -137,6 +131,17 @@ std::FILE* StdioOf(HANDLE handle, int flags, const char* mode) {
   return file;
 }
 
+// Empty when the current folder is unknown.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::wstring();
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return std::wstring();
+  full.resize(length);
+  return full;
+}
+
 bool NotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 // The DOS form of a final path, without the "\\?\" that GetFinalPathNameByHandleW puts before
@@ -217,12 +222,8 @@ bool IdentityAt(const char* utf8Path, FileIdentity& identity) {
 std::string AbsolutePath(const char* utf8Path) {
   std::wstring wide;
   if (!WidePath(utf8Path, wide)) return std::string();
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return std::string();
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(wide.c_str(), size, &full[0], nullptr);
-  if (length == 0 || length >= size) return std::string();
-  return ToUtf8(full.c_str(), static_cast<int>(length));
+  const std::wstring full = FullPath(wide);
+  return ToUtf8(full.c_str(), static_cast<int>(full.size()));
 }
 
 std::size_t NameStart(const std::string& utf8Path) {
@@ -296,8 +297,9 @@ OpenOutcome CreateExclusive(const std::string& utf8Path, bool, std::FILE*& file,
     reason = LastErrorText();
     return OpenOutcome::Failed;
   }
-  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  // DELETE: it is renamed through this handle.
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     reason = MessageOf(code);
@@ -320,7 +322,8 @@ OpenOutcome OpenToAppend(const std::string& utf8Path, std::FILE*& file, std::str
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     reason = MessageOf(code);
-    if (NotFound(code)) return OpenOutcome::Missing;
+    // A sharing violation: a failed appender removing the file it created.
+    if (NotFound(code) || code == ERROR_SHARING_VIOLATION) return OpenOutcome::Missing;
     return code == ERROR_ACCESS_DENIED ? OpenOutcome::Denied : OpenOutcome::Failed;
   }
   if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -368,14 +371,73 @@ bool Truncate(std::FILE* file, std::int64_t byteCount) {
   return SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
 }
 
-MoveStage MoveIntoPlace(const std::string& utf8From, const std::string& utf8To,
+namespace {
+
+// POSIX semantics (Windows 10 1607 and later, on NTFS) replace a file that
+// readers hold open, as a slot does, sharing delete.
+DWORD RenameReplacingOpenFiles(HANDLE file, const std::wstring& to) {
+  struct RenameInformation {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD fileNameLength;
+    WCHAR fileName[1];
+  };
+  constexpr DWORD kReplaceIfExists = 0x1;
+  constexpr DWORD kPosixSemantics = 0x2;
+  constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  const std::size_t bytes = to.size() * sizeof(WCHAR);
+  std::vector<char> buffer(sizeof(RenameInformation) + bytes);
+  RenameInformation* information = reinterpret_cast<RenameInformation*>(buffer.data());
+  information->flags = kReplaceIfExists | kPosixSemantics;
+  information->rootDirectory = nullptr;
+  information->fileNameLength = static_cast<DWORD>(bytes);
+  std::memcpy(information->fileName, to.c_str(), bytes);
+  if (SetFileInformationByHandle(file, kFileRenameInfoEx, information,
+                                 static_cast<DWORD>(buffer.size())))
+    return ERROR_SUCCESS;
+  return GetLastError();
+}
+
+bool RenameUnsupported(DWORD code) {
+  return code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED ||
+         code == ERROR_INVALID_FUNCTION || code == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+}  // namespace
+
+MoveStage MoveIntoPlace(std::FILE*& file, const std::string& utf8From, const std::string& utf8To,
                         std::string& reason) {
   std::wstring from;
   std::wstring to;
-  if (WidePath(utf8From, from) && WidePath(utf8To, to) &&
-      MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return MoveStage::Done;
+  if (!WidePath(utf8From, from) || !WidePath(utf8To, to)) {
+    reason = LastErrorText();
+    return MoveStage::NotMoved;
+  }
+  const std::wstring fullTo = FullPath(to);
+  const DWORD renamed =
+      fullTo.empty() ? ERROR_INVALID_PARAMETER : RenameReplacingOpenFiles(HandleOf(file), fullTo);
+  if (renamed == ERROR_SUCCESS) {
+    if (FlushFileBuffers(HandleOf(file))) return MoveStage::Done;
+    reason = LastErrorText();
+    return MoveStage::MovedNotStored;
+  }
+  if (!RenameUnsupported(renamed)) {
+    reason = MessageOf(renamed);
+    return MoveStage::NotMoved;
+  }
+  // A classic rename replaces no file that is open, ours included; another
+  // writer that looks at the target holds it open for a moment.
+  std::fclose(file);
+  file = nullptr;
+  for (DWORD wait = 1;; wait *= 2) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return MoveStage::Done;
+    const DWORD code = GetLastError();
+    if (wait > 128 || (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION)) break;
+    Sleep(wait);
+  }
   reason = LastErrorText();
+  DeleteFileW(from.c_str());
   return MoveStage::NotMoved;
 }
 
@@ -383,9 +445,26 @@ MoveStage MoveIntoPlace(const std::string& utf8From, const std::string& utf8To,
 // has stored its data.
 bool StoreNameOf(const std::string&, std::string&) { return true; }
 
-void RemoveCreated(std::FILE* file, const std::string& utf8Path) {
+// Opened alone (no sharing), the file is known to be held by nobody else
+// while it is looked at and removed.
+void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool shared) {
+  FileIdentity created;
+  const bool known = IdentityOf(file, created);
+  if (shared) Truncate(file, 0);
+  std::fclose(file);
   std::wstring wide;
-  if (StillNamedBy(file, utf8Path) && WidePath(utf8Path, wide)) DeleteFileW(wide.c_str());
+  if (!known || !WidePath(utf8Path, wide)) return;
+  const HANDLE alone = CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (alone == INVALID_HANDLE_VALUE) return;
+  FileIdentity found;
+  LARGE_INTEGER size;
+  if (IdentityOfHandle(alone, found) && found == created &&
+      (!shared || (GetFileSizeEx(alone, &size) && size.QuadPart == 0))) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    SetFileInformationByHandle(alone, FileDispositionInfo, &disposition, sizeof disposition);
+  }
+  CloseHandle(alone);
 }
 
 // Windows has no signal for a broken pipe: the write fails by itself.
@@ -442,6 +521,12 @@ bool Sync(int descriptor) {
 
 // A folder whose file system cannot store it by itself (EINVAL) needs nothing more.
 bool SyncFolder(int descriptor) { return Sync(descriptor) || errno == EINVAL; }
+
+// The folder part of a path, to open: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t start = NameStart(path);
+  return start == 0 ? std::string(".") : path.substr(0, start);
+}
 
 int OpenFolder(const std::string& path) {
   return open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -671,7 +756,7 @@ bool Truncate(std::FILE* file, std::int64_t byteCount) {
 
 // The folder is opened first: a rename that could not be stored afterwards
 // is never made.
-MoveStage MoveIntoPlace(const std::string& utf8From, const std::string& utf8To,
+MoveStage MoveIntoPlace(std::FILE*&, const std::string& utf8From, const std::string& utf8To,
                         std::string& reason) {
   const int folder = OpenFolder(utf8To);
   if (folder < 0) {
@@ -696,8 +781,11 @@ bool StoreNameOf(const std::string& utf8Path, std::string& reason) {
   return stored;
 }
 
-void RemoveCreated(std::FILE* file, const std::string& utf8Path) {
+// Removed before it is closed, so before its lock goes: an appender that
+// waited for it then finds the path naming no file and looks again.
+void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool) {
   if (StillNamedBy(file, utf8Path)) unlink(utf8Path.c_str());
+  std::fclose(file);
 }
 
 void ReportBrokenPipesAsWriteErrors() { std::signal(SIGPIPE, SIG_IGN); }

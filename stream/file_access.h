@@ -121,16 +121,20 @@ bool CommitToDisk(std::FILE* file, std::string& reason);
 // Cuts the file back to byteCount bytes (an append that failed).
 bool Truncate(std::FILE* file, std::int64_t byteCount);
 enum class MoveStage { FolderNotOpened, NotMoved, MovedNotStored, Done };
-// Puts the file at from in the place of the file at to, at once (a reader
-// sees the old file or the new one, never a part), and has the new name
-// stored on the disk. The stage says how far it came when it failed.
-MoveStage MoveIntoPlace(const std::string& utf8From, const std::string& utf8To,
+// Puts the file at from, open as file, in the place of the file at to, at
+// once (a reader sees the old file or the new one, never a part), and has
+// the new name stored on the disk. The stage says how far it came when it
+// failed. Where the system replaces only files that nobody holds open, the
+// file is closed first and file set to null; a failed move then removes it.
+MoveStage MoveIntoPlace(std::FILE*& file, const std::string& utf8From, const std::string& utf8To,
                         std::string& reason);
 // Has the name of a file just created in its folder stored on the disk.
 bool StoreNameOf(const std::string& utf8Path, std::string& reason);
-// Removes the file at path if it still is the open file (one this call
-// created), before the file is closed.
-void RemoveCreated(std::FILE* file, const std::string& utf8Path);
+// Closes a file this call created and removes it if path still names it.
+// shared: a file appended to, which other appenders may wait for; it is
+// emptied first and, on Windows (where a removal waits for every handle to
+// close), left empty when anyone else holds it open or has written to it.
+void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool shared);
 
 // A program that writes to a pipe whose reader left gets a failed write
 // (errno EPIPE) instead of being ended by a signal, so it can stop cleanly.

@@ -83,14 +83,14 @@ OutputFile::OutputFile(const std::string& path_, bool append_) : path(path_), ap
 
 OutputFile::~OutputFile() {
   if (file == nullptr || committed) return;
-  if (!append)
-    file_access::RemoveCreated(file, temporary);
-  else if (created && originalSize == 0)
-    file_access::RemoveCreated(file,
-                               target);  // before the lock goes: a waiting appender looks again
-  else
+  if (!append) {
+    file_access::CloseAndRemoveCreated(file, temporary, false);
+  } else if (created && originalSize == 0) {
+    file_access::CloseAndRemoveCreated(file, target, true);
+  } else {
     file_access::Truncate(file, originalSize);
-  std::fclose(file);
+    std::fclose(file);
+  }
 }
 
 void OutputFile::Fail(Failure kind, const std::string& text) {
@@ -174,8 +174,10 @@ void OutputFile::OpenToAppend() {
     created = missing;
     if (!file_access::LockExclusively(file, reason)) {
       Fail(Failure::CannotOpen, "cannot lock " + path + " to append: " + reason);
-      if (created) file_access::RemoveCreated(file, target);
-      std::fclose(file);
+      if (created)
+        file_access::CloseAndRemoveCreated(file, target, true);
+      else
+        std::fclose(file);
       file = nullptr;
       return;
     }
@@ -193,8 +195,8 @@ void OutputFile::OpenToAppend() {
 bool OutputFile::Commit() { return append ? CommitAppend() : CommitReplace(); }
 
 // Owner and mode before the data is stored, so that one flush stores both;
-// the rename happens with the file still open, so that a failed one removes
-// exactly the file this call made.
+// the rename happens with the file still open where the system allows it,
+// so that a failed one removes exactly the file this call made.
 bool OutputFile::CommitReplace() {
   std::string reason;
   if (old.kind == NodeKind::Regular && !file_access::TakeOwnerAndMode(file, old, reason)) {
@@ -206,7 +208,7 @@ bool OutputFile::CommitReplace() {
     Fail(Failure::WriteFailed, "writing " + path + " failed: " + reason);
     return false;
   }
-  switch (file_access::MoveIntoPlace(temporary, target, reason)) {
+  switch (file_access::MoveIntoPlace(file, temporary, target, reason)) {
     case file_access::MoveStage::FolderNotOpened:
       Fail(Failure::WriteFailed, "cannot open the folder " + FolderText(target) +
                                      " to store the new " + path + " on disk: " + reason);
@@ -222,7 +224,7 @@ bool OutputFile::CommitReplace() {
       break;
   }
   committed = true;
-  std::fclose(file);  // the data is stored: closing can lose nothing more
+  if (file != nullptr) std::fclose(file);  // the data is stored: closing can lose nothing more
   file = nullptr;
   return failure == Failure::None;
 }
