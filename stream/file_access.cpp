@@ -59,12 +59,30 @@ bool ToWide(const char* utf8, std::wstring& wide) {
   return true;
 }
 
-// A path as Windows takes it; an empty or malformed one names no file.
+// Empty when the current folder is unknown.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::wstring();
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return std::wstring();
+  full.resize(length);
+  return full;
+}
+
+// A path as Windows takes it; an empty or malformed one names no file. One
+// of MAX_PATH characters or more opens only in its "\\?\" form.
 bool WidePath(const std::string& utf8, std::wstring& wide) {
   if (!ToWide(utf8.c_str(), wide) || wide.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
+  if (wide.size() < MAX_PATH - 12 || wide.compare(0, 4, L"\\\\?\\") == 0) return true;
+  const std::wstring full = FullPath(wide);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\')
+    wide = L"\\\\?\\" + full;
+  else if (full.compare(0, 2, L"\\\\") == 0)
+    wide = L"\\\\?\\UNC\\" + full.substr(2);
   return true;
 }
 
@@ -129,17 +147,6 @@ std::FILE* StdioOf(HANDLE handle, int flags, const char* mode) {
   std::FILE* file = _fdopen(descriptor, mode);
   if (file == nullptr) _close(descriptor);
   return file;
-}
-
-// Empty when the current folder is unknown.
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return std::wstring();
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-  if (length == 0 || length >= size) return std::wstring();
-  full.resize(length);
-  return full;
 }
 
 bool NotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
