@@ -642,32 +642,56 @@ std::size_t NameStart(const std::string& utf8Path) {
 
 // Only the last component is followed: a link to a folder on the way is
 // the kernel's to follow, and the new file goes beside the one it replaces.
+// What the kernel finds, following the links itself, must be what is found
+// by their names: a link of /proc (to a pipe, or to a removed file) names
+// nothing that a new file could take the place of. Another writer that
+// creates or removes the file between the two looks makes them differ
+// once: they are taken again.
 bool FindWriteTarget(const std::string& utf8Path, std::string& target, Node& node,
                      std::string& reason) {
-  target = utf8Path;
   node = Node();
-  for (int links = 0;; ++links) {
-    struct stat status;
-    if (target.empty() || lstat(target.c_str(), &status) != 0) {
-      if (target.empty() || errno == ENOENT) return true;
+  target = utf8Path;
+  if (utf8Path.empty()) return true;
+  for (int look = 0; look < 10; ++look) {
+    target = utf8Path;
+    struct stat named;
+    const bool exists = stat(utf8Path.c_str(), &named) == 0;
+    if (!exists && errno != ENOENT) {
       reason = LastErrorText();
       return false;
     }
-    if (!S_ISLNK(status.st_mode)) {
+    struct stat status;
+    bool found = false;
+    for (int links = 0;; ++links) {
+      found = lstat(target.c_str(), &status) == 0;
+      if (!found && errno != ENOENT) {
+        reason = LastErrorText();
+        return false;
+      }
+      if (!found || !S_ISLNK(status.st_mode)) break;  // a file, or a name to create
+      std::string to;
+      if (links == kMaxLinks) errno = ELOOP;
+      if (links == kMaxLinks || !ReadLink(target, to)) {
+        reason = LastErrorText();
+        return false;
+      }
+      target = !to.empty() && to[0] == '/' ? to : target.substr(0, NameStart(target)) + to;
+    }
+    if (exists && !S_ISREG(named.st_mode)) {
+      node.kind = KindOf(named.st_mode);  // refused, whatever the names say
+      return true;
+    }
+    if (exists != found || (exists && !SameNode(named, status))) continue;
+    if (found) {
       node.kind = KindOf(status.st_mode);
       node.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
       node.owner = static_cast<std::int64_t>(status.st_uid);
       node.group = static_cast<std::int64_t>(status.st_gid);
-      return true;
     }
-    std::string to;
-    if (links == kMaxLinks) errno = ELOOP;
-    if (links == kMaxLinks || !ReadLink(target, to)) {
-      reason = LastErrorText();
-      return false;
-    }
-    target = !to.empty() && to[0] == '/' ? to : target.substr(0, NameStart(target)) + to;
+    return true;
   }
+  reason = "its links lead to no name that a file can be written under";
+  return false;
 }
 
 // As the kernel decides for open: effective ids, access control lists, a
@@ -685,7 +709,11 @@ OpenOutcome CreateExclusive(const std::string& utf8Path, bool privateMode, std::
                               privateMode ? 0600 : 0666);
   if (descriptor < 0) {
     reason = LastErrorText();
-    return OutcomeOf(errno);
+    // A missing folder is no race to look again at.
+    const OpenOutcome outcome = OutcomeOf(errno);
+    return outcome == OpenOutcome::NameTaken || outcome == OpenOutcome::Denied
+               ? outcome
+               : OpenOutcome::Failed;
   }
   file = fdopen(descriptor, "wb");
   if (file != nullptr) return OpenOutcome::Opened;
