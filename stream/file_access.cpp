@@ -430,7 +430,7 @@ MoveStage MoveIntoPlace(std::FILE*& file, const std::string& utf8From, const std
   }
   if (!RenameUnsupported(renamed)) {
     reason = MessageOf(renamed);
-    return MoveStage::NotMoved;
+    return renamed == ERROR_ACCESS_DENIED ? MoveStage::NotPermitted : MoveStage::NotMoved;
   }
   // A classic rename replaces no file that is open, ours included; another
   // writer that looks at the target holds it open for a moment.
@@ -443,9 +443,11 @@ MoveStage MoveIntoPlace(std::FILE*& file, const std::string& utf8From, const std
     if (wait > 128 || (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION)) break;
     Sleep(wait);
   }
-  reason = LastErrorText();
+  const DWORD code = GetLastError();
+  reason = MessageOf(code);
   DeleteFileW(from.c_str());
-  return MoveStage::NotMoved;
+  return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ? MoveStage::NotPermitted
+                                                                        : MoveStage::NotMoved;
 }
 
 // The file system stores names in its journal; FlushFileBuffers of the file
@@ -800,7 +802,7 @@ MoveStage MoveIntoPlace(std::FILE*&, const std::string& utf8From, const std::str
   }
   MoveStage stage = MoveStage::Done;
   if (std::rename(utf8From.c_str(), utf8To.c_str()) != 0)
-    stage = MoveStage::NotMoved;
+    stage = errno == EPERM || errno == EACCES ? MoveStage::NotPermitted : MoveStage::NotMoved;
   else if (!SyncFolder(folder))
     stage = MoveStage::MovedNotStored;
   if (stage != MoveStage::Done) reason = LastErrorText();

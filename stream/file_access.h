@@ -120,7 +120,8 @@ bool TakeOwnerAndMode(std::FILE* file, const Node& old, std::string& reason);
 bool CommitToDisk(std::FILE* file, std::string& reason);
 // Cuts the file back to byteCount bytes (an append that failed).
 bool Truncate(std::FILE* file, std::int64_t byteCount);
-enum class MoveStage { FolderNotOpened, NotMoved, MovedNotStored, Done };
+// NotPermitted: not moved, for the permissions (of a sticky folder, say).
+enum class MoveStage { FolderNotOpened, NotMoved, NotPermitted, MovedNotStored, Done };
 // Puts the file at from, open as file, in the place of the file at to, at
 // once (a reader sees the old file or the new one, never a part), and has
 // the new name stored on the disk. The stage says how far it came when it

@@ -216,6 +216,11 @@ bool OutputFile::CommitReplace() {
     case file_access::MoveStage::NotMoved:
       Fail(Failure::WriteFailed, "replacing " + path + " failed: " + reason);
       return false;
+    case file_access::MoveStage::NotPermitted:
+      Fail(Failure::WriteFailed, "replacing " + path + " failed: " + reason +
+                                     " (a replace puts a new file in the old one's place, which "
+                                     "a plain write does not; 'append' writes in place)");
+      return false;
     case file_access::MoveStage::MovedNotStored:
       Fail(Failure::WriteFailed, path + " was replaced, but storing its folder " +
                                      FolderText(target) + " on disk failed: " + reason);
