@@ -96,7 +96,8 @@
 %     keep the old one. 'append' writes in place, so every name sees it.
 %   - 'append' holds an exclusive lock on the file for the whole append and
 %     its undo: appenders at the same time wait for each other and each
-%     lands whole. Programs that write without taking the lock are not
+%     lands whole (where the file system has locks; NFS needs its lock
+%     service). Programs that write without taking the lock are not
 %     stopped. Two replaces at the same time end with one of them whole.
 %   - A VarneskMatlab slot reading the file reads on in the new one after a
 %     replace. On Windows others may keep the file open for reading while

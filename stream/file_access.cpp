@@ -350,7 +350,9 @@ bool LockExclusively(std::FILE* file, std::string& reason) {
   where.Offset = 0xFFFFFFFEu;
   where.OffsetHigh = 0x7FFFFFFFu;
   if (LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where)) return true;
-  reason = LastErrorText();
+  const DWORD code = GetLastError();
+  if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION) return true;  // no locks there
+  reason = MessageOf(code);
   return false;
 }
 
@@ -750,10 +752,12 @@ OpenOutcome OpenToAppend(const std::string& utf8Path, std::FILE*& file, std::str
 }
 
 // flock, not fcntl: an fcntl lock belongs to the process and goes when any
-// descriptor of the file closes, such as a slot's that reads it.
+// descriptor of the file closes, such as a slot's that reads it. A file
+// system without locks (NFS without its lock service) is written unlocked.
 bool LockExclusively(std::FILE* file, std::string& reason) {
   while (flock(fileno(file), LOCK_EX) != 0) {
     if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP) return true;
     reason = LastErrorText();
     return false;
   }

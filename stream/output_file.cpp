@@ -68,7 +68,9 @@ std::string TemporaryName(const std::string& target) {
 std::string FolderText(const std::string& path) {
   std::size_t start = file_access::NameStart(path);
   if (start == 0) return ".";
-  if (start > 1 && path[start - 2] != ':') --start;  // no separator at the end, but keep "/"
+  // No separator at the end, but "/" and "C:\" stay whole.
+  const bool separator = path[start - 1] == '/' || path[start - 1] == '\\';
+  if (separator && start > 1 && path[start - 2] != ':') --start;
   return path.substr(0, start);
 }
 
