@@ -44,6 +44,12 @@
 %     'Invalid index'                       the slot character is not 0 or 1
 %     'Unable to open <path>'               the path cannot be opened
 %   A "next" on a slot with no file answers '' and ''.
+%   Each call reads what the file holds now: one that grew, was cut or was
+%   rewritten in place since the last call is read as it is. When the path
+%   names another file by then (VarneskMatlabWrite, or any writer, put a new
+%   one in its place), "next" reads on in that one from the slot's offset. A
+%   relative path keeps naming the file it named when the slot opened it,
+%   whatever the current folder is later.
 %
 %   Raised errors, with their identifiers (err.identifier in a catch):
 %     VarneskMatlab:argumentCount     'Expected two parameters: [opIndex, readFunction].'

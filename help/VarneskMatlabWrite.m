@@ -61,12 +61,56 @@
 %   imageSize         an empty image, or one of more than 2^31 - 1 pixels
 %   Argument errors: VarneskMatlab:write:argumentCount, :notDouble,
 %   :notScalar, :unknownOperation, :badPath, :badMode, :badRecords. File
-%   errors: :cannotOpen and :writeFailed, with the system's reason.
+%   errors, each naming the path and with the system's reason:
+%   notRegularFile    the path is a device, named pipe, socket or folder
+%                     (or a link to one): refused, nothing opened or changed
+%   readOnly          the file's permissions do not let this user write it
+%   cannotOpen        the file, or (for a replace) the temporary file beside
+%                     it, cannot be created or opened, e.g. "cannot create a
+%                     temporary file in <folder>: Permission denied (a replace
+%                     needs to create a file beside the target; 'append'
+%                     writes in place)"
+%   writeFailed       writing or storing the file on disk failed
 %
 %   A write that fails, for a bad record, a full disk or anything else,
-%   leaves the file at path exactly as it was: a new file is written beside
-%   it under another name and takes its place only when complete and on
-%   disk; an append cuts the file back to its old size.
+%   leaves the file at path exactly as it was. A replace writes a new file
+%   beside the old one, named .<first bytes of the name>.<random>.writing,
+%   and puts it in the old one's place only when it is complete and stored
+%   on disk, then stores the folder too; an append cuts the file back to
+%   its old size, or removes the file if it created it.
+%
+%   What a write does to what is at path:
+%   - Only regular files are written. A device, named pipe, socket or folder
+%     is refused (notRegularFile) before anything is opened for writing.
+%   - A symbolic link is written through: the file it names (created if the
+%     link dangles) is replaced beside itself, and the link stays as it is.
+%   - The new file gets the old one's permission bits (it is private while
+%     it is written), and its owner and group where the process may set
+%     them: as root always, else the group if the user belongs to it; the
+%     user owns it otherwise. A new target gets what any new file gets (the
+%     umask). Access control lists and extended attributes are not carried
+%     over; on Windows the new file has the folder's inherited permissions.
+%   - A file the user may not write is refused (readOnly), as a plain write
+%     would refuse it; root writes it and it keeps its mode.
+%   - Hard links: a replace gives path a new file; the file's other names
+%     keep the old one. 'append' writes in place, so every name sees it.
+%   - 'append' holds an exclusive lock on the file for the whole append and
+%     its undo: appenders at the same time wait for each other and each
+%     lands whole (where the file system has locks; NFS needs its lock
+%     service). Programs that write without taking the lock are not
+%     stopped. Two replaces at the same time end with one of them whole.
+%   - A VarneskMatlab slot reading the file reads on in the new one after a
+%     replace. On Windows others may keep the file open for reading while
+%     it is replaced where the system renames with POSIX semantics (Windows
+%     10 1607 and later, NTFS); elsewhere a file open in another program
+%     cannot be replaced, and the write fails with the file as it was.
+%   - An interrupt (Ctrl-C) takes effect when the call returns: the write
+%     is then done, or failed and undone.
+%   - A process killed during a replace leaves the target as it was and its
+%     .<name>.<random>.writing file beside it, which may be deleted; one
+%     killed during an append leaves what it had written at the end of the
+%     file, the last record possibly cut (readers then answer "Incorrect
+%     character count returned" there).
 %
 %   Example:
 %     d.Temperature = 21.5; d.Time = 1700000000000; d.e = int16([1 2 3]);

@@ -53,6 +53,34 @@ void MakeOutputs(Reply& reply, const std::string& errorText) {
   reply.errorText = MakeText(errorText);
 }
 
+void OpenSlot(FileSlot& slot, const char* path) {
+  slot.file = file_access::OpenForReading(path);
+  slot.cursor.handlePosition = 0;  // a file just opened stands at its start
+  if (slot.file == nullptr || !file_access::IdentityOf(slot.file, slot.identity)) return;
+  slot.path = file_access::AbsolutePath(path);
+  slot.followsPath = !slot.path.empty();
+}
+
+// When the path now names another plain file (a writer replaced the file),
+// the slot reads on in that one, from the same offset. One look at the path
+// per call.
+void FollowReplacement(FileSlot& slot) {
+  file_access::FileIdentity named;
+  if (!slot.followsPath || !file_access::IdentityAt(slot.path.c_str(), named) ||
+      named == slot.identity)
+    return;
+  std::FILE* replacement = file_access::OpenForReading(slot.path.c_str());
+  file_access::FileIdentity opened;
+  if (replacement == nullptr) return;
+  if (!file_access::IdentityOf(replacement, opened)) {
+    std::fclose(replacement);
+    return;
+  }
+  std::fclose(slot.file);
+  slot.file = replacement;
+  slot.identity = opened;
+}
+
 // Applies the request to its slot: "next" continues, anything else is a path
 // that replaces the slot's file. Returns the slot, or null for an invalid one.
 FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
@@ -67,12 +95,14 @@ FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
   // The second character is never examined; a text of one character has an
   // empty path.
   const char* path = std::strlen(text.get()) >= 2 ? text.get() + 2 : "";
-  if (std::strcmp(path, "next") == 0 && !text.HasNulInside()) return &slot;
+  if (std::strcmp(path, "next") == 0 && !text.HasNulInside()) {
+    FollowReplacement(slot);
+    return &slot;
+  }
 
   if (slot.file != nullptr) std::fclose(slot.file);
   slot = FileSlot();
-  slot.file = text.HasNulInside() ? nullptr : file_access::OpenForReading(path);
-  slot.cursor.handlePosition = 0;  // a file just opened stands at its start
+  if (!text.HasNulInside()) OpenSlot(slot, path);
   if (slot.file != nullptr)
     mexPrintf("Opened %s\n", path);
   else

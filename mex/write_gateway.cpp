@@ -30,6 +30,25 @@ constexpr ErrorKind kBadMode{"badMode", "The fourth parameter can only be 'appen
 
 enum { IN_OP, IN_PATH, IN_RECORDS, IN_MODE, IN_END };
 
+// What the file refused or what failed, as the error to raise.
+void SetFileError(CallError& error, const OutputFile& output) {
+  const char* mnemonic = "writeFailed";
+  switch (output.FailureKind()) {
+    case OutputFile::Failure::NotRegularFile:
+      mnemonic = "notRegularFile";
+      break;
+    case OutputFile::Failure::ReadOnly:
+      mnemonic = "readOnly";
+      break;
+    case OutputFile::Failure::CannotOpen:
+      mnemonic = "cannotOpen";
+      break;
+    default:
+      break;
+  }
+  error.Set(kComponent, ErrorKind{mnemonic, "%s"}, output.ErrorText().c_str());
+}
+
 // The problem of record `index` (from 0) as the error to raise.
 void SetRecordError(CallError& error, std::size_t index, const WriteProblem& problem) {
   const ErrorKind kind{problem.mnemonic.c_str(), "record %zu: %s"};
@@ -92,7 +111,7 @@ CallError Serve(int op, const mxArray* pathArgument, const mxArray* records, boo
   }
   OutputFile output(path.get(), append);
   if (!output.Ok()) {
-    error.Set(kComponent, ErrorKind{"cannotOpen", "%s"}, output.ErrorText().c_str());
+    SetFileError(error, output);
     return error;
   }
   CallError thrown = RunGuarded(kComponent, [&] {
@@ -101,11 +120,10 @@ CallError Serve(int op, const mxArray* pathArgument, const mxArray* records, boo
     if (error.IsSet()) return;
     if (!encoded || !out.Flush()) {
       output.WriteFailed();
-      error.Set(kComponent, ErrorKind{"writeFailed", "%s"}, output.ErrorText().c_str());
+      SetFileError(error, output);
       return;
     }
-    if (!output.Commit())
-      error.Set(kComponent, ErrorKind{"writeFailed", "%s"}, output.ErrorText().c_str());
+    if (!output.Commit()) SetFileError(error, output);
   });
   if (thrown.IsSet()) return thrown;
   written = static_cast<double>(count);

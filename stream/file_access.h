@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #if defined(__has_include)
 #if __has_include(<version>)
@@ -28,8 +29,9 @@ constexpr bool kHostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 #error "the host's byte order is unknown"
 #endif
 
-// Opens the file at a UTF-8 path for reading; null, with errno saying why,
-// when it cannot be opened or names a folder. The file is unbuffered: a plain file is read at
+// Opens the file at a UTF-8 path for reading; null, with LastErrorText
+// saying why, when it cannot be opened or names a folder. On Windows others
+// may still write, rename or replace it. The file is unbuffered: a plain file is read at
 // offsets, past any stdio buffer, and an input without offsets is read no further than a record
 // asks, so no bytes of an earlier state of the file linger.
 std::FILE* OpenForReading(const char* utf8Path);
@@ -49,21 +51,91 @@ std::size_t Read(std::FILE* file, void* p, std::size_t byteCount);
 // in advance (a pipe, a device).
 std::int64_t PlainFileSize(std::FILE* file);
 
-// Writing: a file is opened in binary mode at a UTF-8 path, written through
-// stdio, and made durable before it counts as written.
-// Opens for writing: a new or emptied file, or (append) one written on at
-// its end. Null, with errno saying why, when it cannot be opened.
-std::FILE* OpenForWriting(const char* utf8Path, bool append);
-// Hands what stdio holds to the system and asks it to store the file.
-bool CommitToDisk(std::FILE* file);
+// The reason of the last failed call of this pair or of stdio, as UTF-8
+// text: strerror(errno) on POSIX, FormatMessageW of GetLastError() on Windows.
+std::string LastErrorText();
+
+// Which file an open handle or a path stands for, so that a reader notices a
+// path that now names another file (a writer put a new one in its place).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t node = 0;
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && node == other.node;
+  }
+  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+// The identity of an open plain file; false for anything else.
+bool IdentityOf(std::FILE* file, FileIdentity& identity);
+// The identity of the file the path names now, links followed; false when
+// it names none.
+bool IdentityAt(const char* utf8Path, FileIdentity& identity);
+// The path made absolute against the current folder, without following
+// links or folding "..", so that it names the same file after the current
+// folder changes; empty when the current folder is unknown.
+std::string AbsolutePath(const char* utf8Path);
+
+// Writing. Only the pieces: stream/output_file.* decides what to do with them.
+enum class NodeKind { Missing, Regular, Folder, CharacterDevice, BlockDevice, Pipe, Socket, Other };
+struct Node {
+  NodeKind kind = NodeKind::Missing;
+  // What a replace carries over: POSIX permission bits, owner and group;
+  // the attributes on Windows.
+  std::uint32_t mode = 0;
+  std::int64_t owner = -1;
+  std::int64_t group = -1;
+};
+// Follows the path's symbolic links to the name they end at, which a write
+// goes to (it need not exist: a dangling link), and says what is there.
+// Missing also when a folder of the path is missing. False, with reason, for
+// a loop of links or a path that cannot be looked at.
+bool FindWriteTarget(const std::string& utf8Path, std::string& target, Node& node,
+                     std::string& reason);
+// Whether this process may write the existing file at target, as opening it
+// for writing would decide.
+bool MayWrite(const std::string& target, const Node& node, std::string& reason);
+// Where the name of the last component of a path starts.
+std::size_t NameStart(const std::string& utf8Path);
+
+// Denied: the permissions do not allow it.
+enum class OpenOutcome { Opened, Missing, NameTaken, NotRegular, Denied, Failed };
+// Creates a file that does not exist yet and opens it for writing in binary
+// mode (NameTaken when the name exists): private (0600) for one that gets an
+// old file's mode before it takes its place, else as fopen creates a file.
+OpenOutcome CreateExclusive(const std::string& utf8Path, bool privateMode, std::FILE*& file,
+                            std::string& reason);
+// Opens an existing plain file at its end, without following a link:
+// Missing when no file is there, NotRegular (nothing written) for any other
+// kind of file.
+OpenOutcome OpenToAppend(const std::string& utf8Path, std::FILE*& file, std::string& reason);
+// Waits for, and takes, the exclusive lock that every appender takes; it
+// holds until the file is closed. Readers are not stopped by it.
+bool LockExclusively(std::FILE* file, std::string& reason);
+// Whether the path (links not followed) still names the open file.
+bool StillNamedBy(std::FILE* file, const std::string& utf8Path);
+// Gives a new file old's permission bits, and its owner and group where the
+// process may set them.
+bool TakeOwnerAndMode(std::FILE* file, const Node& old, std::string& reason);
+// Hands what stdio holds to the system and has it stored on the disk.
+bool CommitToDisk(std::FILE* file, std::string& reason);
 // Cuts the file back to byteCount bytes (an append that failed).
 bool Truncate(std::FILE* file, std::int64_t byteCount);
-// Puts the file at from in the place of the file at to, at once: a reader
-// sees the old file or the new one, never a part.
-bool MoveIntoPlace(const char* utf8From, const char* utf8To);
-bool RemoveFile(const char* utf8Path);
-// The size of the file at a path, or -1 when there is no plain file.
-std::int64_t PlainFileSizeAt(const char* utf8Path);
+// NotPermitted: not moved, for the permissions (of a sticky folder, say).
+enum class MoveStage { FolderNotOpened, NotMoved, NotPermitted, MovedNotStored, Done };
+// Puts the file at from, open as file, in the place of the file at to, at
+// once (a reader sees the old file or the new one, never a part), and has
+// the new name stored on the disk. The stage says how far it came when it
+// failed. Where the system replaces only files that nobody holds open, the
+// file is closed first and file set to null; a failed move then removes it.
+MoveStage MoveIntoPlace(std::FILE*& file, const std::string& utf8From, const std::string& utf8To,
+                        std::string& reason);
+// Has the name of a file just created in its folder stored on the disk.
+bool StoreNameOf(const std::string& utf8Path, std::string& reason);
+// Closes a file this call created and removes it if path still names it.
+// shared: a file appended to, which other appenders may wait for; it is
+// emptied first and, on Windows (where a removal waits for every handle to
+// close), left empty when anyone else holds it open or has written to it.
+void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool shared);
 
 // A program that writes to a pipe whose reader left gets a failed write
 // (errno EPIPE) instead of being ended by a signal, so it can stop cleanly.

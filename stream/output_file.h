@@ -1,15 +1,23 @@
 // The file a write goes to, so that a write that fails leaves what was there
-// exactly as it was: a new file is written beside the target under another
-// name and put in its place only when complete and on disk; an append cuts
-// the file back to its old size (or removes a file it created).
+// exactly as it was, and one that succeeds keeps what the user set on it.
+// Only plain files are written: a symbolic link is followed to the file it
+// names. A replace writes a new file beside that one under a short temporary
+// name and puts it in its place only when complete and on disk, with the old
+// file's mode (and owner where allowed); an append holds the lock every
+// appender takes and cuts the file back to its old size (or removes the file
+// it created).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "stream/file_access.h"
+
 class OutputFile {
  public:
+  enum class Failure { None, NotRegularFile, ReadOnly, CannotOpen, WriteFailed };
+
   // Opens; Ok() says whether it could, ErrorText() why not.
   OutputFile(const std::string& path, bool append);
   // Undoes everything unless Commit succeeded.
@@ -20,21 +28,31 @@ class OutputFile {
   bool Ok() const { return file != nullptr; }
   std::FILE* File() const { return file; }
   // Stores the file and puts it in place; false, with ErrorText, when it
-  // could not (and then nothing changed).
+  // could not (and then nothing changed, unless the text says otherwise).
   bool Commit();
-  // "writing <path> failed: <the system's reason>" for the last failure.
+  // What failed, naming the path, and the system's reason.
   const std::string& ErrorText() const { return errorText; }
+  Failure FailureKind() const { return failure; }
   // Takes the system's reason for a failed write.
   void WriteFailed();
 
  private:
-  void Fail(const char* what);
+  bool Refused();
+  void OpenToReplace();
+  void OpenToAppend();
+  bool CommitReplace();
+  bool CommitAppend();
+  void Fail(Failure kind, const std::string& text);
 
-  std::string path;
-  std::string written;  // the temporary file, or the path itself when appending
+  std::string path;       // as the caller named it
+  std::string target;     // the file written: the path with its links followed
+  std::string temporary;  // the new file of a replace
+  file_access::Node old;  // what was at the target
   bool append;
-  std::int64_t originalSize = -1;  // -1: there was no file
+  bool created = false;  // this call created the file it appends to
+  std::int64_t originalSize = 0;
   std::FILE* file = nullptr;
   bool committed = false;
+  Failure failure = Failure::None;
   std::string errorText;
 };

@@ -44,7 +44,8 @@ std::string OperationList() {
 OpenFile Open(const std::string& path) {
   OpenFile file(file_access::OpenForReading(path.c_str()));
   if (!file)
-    std::fprintf(stderr, "varnesk: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "varnesk: cannot open %s: %s\n", path.c_str(),
+                 file_access::LastErrorText().c_str());
   return file;
 }
 

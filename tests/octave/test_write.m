@@ -1,7 +1,9 @@
 % VarneskMatlabWrite in Octave: round trips of every operation and version
 % through every form the readers return, the identical bytes with
-% 'AllFields', the checks of every field, and that a failed write leaves the
-% target as it was.
+% 'AllFields', the checks of every field, that a failed write leaves the
+% target as it was, what a write does to whatever stands at the path (as
+% this user and as an ordinary one), a slot following a replace, and
+% writers at the same time.
 
 %!function bytes = file_bytes (path)
 %!  f = fopen (path, "r");
@@ -207,49 +209,264 @@
 %! VarneskMatlabWrite (0, "fresh.bin", records, "append");
 %! assert (VarneskMatlabReadAll (0, "fresh.bin"), records);
 
+%!function names = leftovers (folder)
+%!  % The temporary files of replaces left anywhere under the folder.
+%!  [~, names] = system (sprintf ("find '%s' -name '*.writing'", folder));
+%!  names = strtrim (names);
+%!endfunction
+
+%!function times = times_in (path)
+%!  % The times of the datasets in the file, which must read to its end.
+%!  [records, ~, ~, stop] = VarneskMatlabReadAll (0, path);
+%!  assert (stop, "end");
+%!  times = [records.Time];
+%!endfunction
+
+%!function records = datasets (times, samples)
+%!  records = repmat (struct ("Temperature", 20, "Time", 0, "e", samples), 1, numel (times));
+%!  t = num2cell (times);
+%!  [records.Time] = t{:};
+%!endfunction
+
+%!function [identifier, message] = write_as (how, path)
+%!  % One write: "replace", "append", or "failed" (an append whose second
+%!  % record does not fit, after the first is written).
+%!  d = datasets (1, 1:3);
+%!  bad = setfield (d, "e", [1 1e6]);
+%!  identifier = "";
+%!  message = "";
+%!  try
+%!    switch (how)
+%!      case "replace"
+%!        VarneskMatlabWrite (0, path, d);
+%!      case "append"
+%!        VarneskMatlabWrite (0, path, d, "append");
+%!      otherwise
+%!        VarneskMatlabWrite (0, path, [d bad], "append");
+%!    endswitch
+%!  catch err
+%!    identifier = err.identifier;
+%!    message = err.message;
+%!  end_try_catch
+%!endfunction
+
+%!function out = run_octave_as_ordinary_user (script)
+%!  % Runs the Octave script in a child process: as nobody when this is root
+%!  % (nobody may not read the build folder: the module goes beside the
+%!  % test), else as this user.
+%!  module = getenv ("VARNESK_MEX_DIR");
+%!  prefix = "";
+%!  if (getuid () == 0)
+%!    module = fullfile (pwd (), "module");
+%!    mkdir (module);
+%!    copyfile (fullfile (getenv ("VARNESK_MEX_DIR"), "*.mex"), module);
+%!    copyfile (fullfile (getenv ("VARNESK_OCTAVE_HELPERS"), "*.m"), module);
+%!    system (sprintf ("chmod -R a+rX '%s'; chmod 755 .", module));
+%!    prefix = "runuser -u nobody -- ";
+%!  endif
+%!  file = fullfile (pwd (), "child_script.m");
+%!  fid = fopen (file, "w");
+%!  fprintf (fid, "addpath ('%s');\n%s\n", module, script);
+%!  fclose (fid);
+%!  system (sprintf ("chmod a+r '%s'", file));
+%!  [~, out] = system (sprintf ("%soctave-cli --norc --quiet '%s' 2>&1", prefix, file));
+%!endfunction
+
 %!test
-%! % A folder, a read-only folder, a full disk: an error that says why, and
-%! % nothing changed.
-%! d = struct ("Temperature", 20, "Time", 1, "e", [1 2 3]);
-%! mkdir ("folder");
-%! try
-%!   VarneskMatlabWrite (0, "folder", d);
-%!   error ("wrote");
-%! catch err
-%!   assert (err.identifier, "VarneskMatlab:write:writeFailed");
-%! end_try_catch
-%! assert (isfolder ("folder"), true);
-%! % A folder the writer may not write to: for root, whom permissions do not
-%! % stop, the write is made by a child Octave running as nobody.
-%! mkdir ("locked");
-%! VarneskMatlabWrite (0, fullfile ("locked", "kept.bin"), d);
-%! before = file_bytes (fullfile ("locked", "kept.bin"));
-%! target = fullfile (pwd (), "locked", "kept.bin");
-%! if (getuid () != 0)
-%!   system ("chmod a-w locked");
+%! % Whatever stands at the path, as this user: a plain file is written
+%! % through links and keeps its mode and owner, anything else is refused;
+%! % nothing is damaged and no temporary file is left.
+%! VarneskMatlabWrite (0, "seed.bin", datasets (7, 1:3));
+%! seed = fullfile (pwd (), "seed.bin");
+%! root = getuid () == 0;
+%! long = repmat ("n", 1, 250);
+%! % label, setup (shell, in the row's folder), path written, how, identifier
+%! % ("" when written), the file read back and its times, and what stat says.
+%! cases = {
+%!   "0600 file", "cp $seed target; chmod 600 target", "target", "replace", "", ...
+%!     "target", 1, "stat -c %A target", "-rw-------";
+%!   "another owner's file", "cp $seed target; chmod 640 target; chown nobody:nogroup target", ...
+%!     "target", "replace", "", "target", 1, "stat -c '%A %U %G' target", "-rw-r----- nobody nogroup";
+%!   "read-only file (root writes it)", "cp $seed target; chmod 444 target", "target", "replace", ...
+%!     "", "target", 1, "stat -c %A target", "-r--r--r--";
+%!   "symbolic link", "cp $seed file; chmod 640 file; ln -s file target", "target", "replace", "", ...
+%!     "file", 1, "stat -c '%A %N' target file", "lrwxrwxrwx 'target' -> 'file'\n-rw-r----- 'file'";
+%!   "symbolic link, append", "cp $seed file; ln -s file target", "target", "append", "", ...
+%!     "file", [7 1], "stat -c %F target", "symbolic link";
+%!   "link to a link in another folder", "mkdir sub; cp $seed sub/file; ln -s file sub/inner; ln -s sub/inner target", ...
+%!     "target", "replace", "", "sub/file", 1, "stat -c %N target sub/inner", "'target' -> 'sub/inner'\n'sub/inner' -> 'file'";
+%!   "dangling link", "ln -s new target", "target", "replace", "", "new", 1, ...
+%!     "stat -c %N target", "'target' -> 'new'";
+%!   "hard link", "cp $seed other; ln other target", "target", "replace", "", "target", 1, ...
+%!     "stat -c %h target other; cmp -s other ../seed.bin && echo old", "1\n1\nold";
+%!   "character device", "mknod nul c 1 3", "nul", "replace", "notRegularFile", "", [], ...
+%!     "stat -c '%F %t,%T' nul", "character special file 1,3";
+%!   "character device, failed append", "mknod nul c 1 3", "nul", "failed", "notRegularFile", "", [], ...
+%!     "stat -c '%F %t,%T' nul", "character special file 1,3";
+%!   "link to a device, append", "mknod nul c 1 3; ln -s nul target", "target", "append", ...
+%!     "notRegularFile", "", [], "stat -c %F target nul", "symbolic link\ncharacter special file";
+%!   "named pipe", "mkfifo target", "target", "replace", "notRegularFile", "", [], ...
+%!     "stat -c %F target", "fifo";
+%!   "named pipe, append", "mkfifo target", "target", "append", "notRegularFile", "", [], ...
+%!     "stat -c %F target", "fifo";
+%!   "folder", "mkdir target", "target", "replace", "notRegularFile", "", [], ...
+%!     "stat -c %F target", "directory";
+%!   "250-byte name", ["cp $seed " long], long, "replace", "", long, 1, "ls | wc -l", "1";
+%!   "250-byte name, append", ["cp $seed " long], long, "append", "", long, [7 1], "ls | wc -l", "1";
+%!   "plain file, failed append", "cp $seed target", "target", "failed", "sampleRange", ...
+%!     "target", 7, "stat -c %s target", "32";
+%!   "new file, failed append", "true", "target", "failed", "sampleRange", "", [], ...
+%!     "ls | wc -l", "0"};
+%! for k = 1:rows (cases)
+%!   [label, setup, path, how, identifier, file, times, look, seen] = cases{k, :};
+%!   % Only root gives files away, makes devices and writes read-only files.
+%!   needs_root = ! isempty (regexp ([setup " " label], "chown|mknod|root", "once"));
+%!   if (needs_root && ! root)
+%!     continue;
+%!   endif
+%!   folder = sprintf ("row%d", k);
+%!   mkdir (folder);
 %!   try
-%!     VarneskMatlabWrite (0, target, [d d]);
-%!     out = "wrote";
+%!     assert (system (sprintf ("cd %s && seed=%s && %s", folder, seed, setup)), 0);
+%!     [got, message] = write_as (how, fullfile (folder, path));
+%!     if (isempty (identifier))
+%!       assert ({got, message}, {"", ""});
+%!     else
+%!       assert (got, ["VarneskMatlab:write:" identifier]);
+%!       % A file's error names the path; a record's names the record.
+%!       assert (! isempty (strfind (message, path)) || strcmp (identifier, "sampleRange"));
+%!     endif
+%!     if (! isempty (file))
+%!       assert (times_in (fullfile (folder, file)), times);
+%!     endif
+%!     [~, out] = system (sprintf ("cd %s && %s", folder, look));
+%!     assert (strtrim (out), sprintf (seen));
+%!     assert (leftovers (folder), "");
 %!   catch err
-%!     out = [err.identifier " " err.message];
+%!     error ("%s: %s", label, err.message);
 %!   end_try_catch
-%!   system ("chmod u+w locked");
-%! else
-%!   % nobody may not read the build folder: the writer goes beside the test.
-%!   mkdir ("module");
-%!   copyfile (fullfile (getenv ("VARNESK_MEX_DIR"), "VarneskMatlabWrite.mex"), "module");
-%!   system ("chmod -R a+rX module; chmod 755 locked .");
-%!   script = sprintf (["addpath ('%s'); d = struct ('Temperature', 20, 'Time', 1, 'e', 1:3);" ...
-%!                      "try, VarneskMatlabWrite (0, '%s', [d d]); disp ('wrote');" ...
-%!                      "catch err, disp (err.identifier); disp (err.message); end"], ...
-%!                     fullfile (pwd (), "module"), target);
-%!   [~, out] = system (sprintf ("runuser -u nobody -- octave-cli --norc --quiet --eval \"%s\" 2>&1", script));
+%! endfor
+
+%!test
+%! % As an ordinary user (root is not stopped by permissions): a read-only
+%! % file is refused, another user's file that the user may write is
+%! % replaced with the user as its owner and its mode kept, and a folder that
+%! % refuses new files is appended to but not replaced in.
+%! VarneskMatlabWrite (0, "seed.bin", datasets (7, 1:3));
+%! system (["mkdir ro open locked; cp seed.bin ro/target; chmod 444 ro/target; " ...
+%!          "cp seed.bin open/target; chmod 666 open/target; chmod 777 open; " ...
+%!          "cp seed.bin locked/target; chmod 666 locked/target; chmod 555 locked"]);
+%! script = ["d = struct ('Temperature', 20, 'Time', 1, 'e', 1:3);\n" ...
+%!           "paths = {'ro/target', 'ro/target', 'open/target', 'locked/target', 'locked/target'};\n" ...
+%!           "modes = {{}, {'append'}, {}, {}, {'append'}};\n" ...
+%!           "for k = 1:5\n" ...
+%!           "  try\n" ...
+%!           "    VarneskMatlabWrite (0, fullfile ('" pwd() "', paths{k}), d, modes{k}{:});\n" ...
+%!           "    printf ('%d|written\\n', k);\n" ...
+%!           "  catch err\n" ...
+%!           "    printf ('%d|%s|%s\\n', k, err.identifier, err.message);\n" ...
+%!           "  end\n" ...
+%!           "end\n"];
+%! out = run_octave_as_ordinary_user (script);
+%! % Octave may add a line of its own as nobody exits.
+%! lines = regexp (out, '^\d\|.*$', "match", "lineanchors", "dotexceptnewline");
+%! assert (numel (lines) == 5, out);
+%! assert (strncmp (lines{1}, "1|VarneskMatlab:write:readOnly|", 31), out);
+%! assert (! isempty (strfind (lines{1}, "Permission denied")), out);
+%! assert (strncmp (lines{2}, "2|VarneskMatlab:write:readOnly|", 31), out);
+%! assert (lines{3}, "3|written");
+%! assert (lines{4}, ["4|VarneskMatlab:write:cannotOpen|VarneskMatlabWrite: cannot create a " ...
+%!                    "temporary file in " fullfile(pwd (), "locked") ": Permission denied (a " ...
+%!                    "replace needs to create a file beside the target; 'append' writes in place)"]);
+%! assert (lines{5}, "5|written");
+%! assert (times_in ("ro/target"), 7);
+%! assert (times_in ("open/target"), 1);
+%! assert (times_in ("locked/target"), [7 1]);
+%! % The parent made ro/ and locked/; the child replaced open/target.
+%! [parent, child] = deal (getenv ("USER"));
+%! if (getuid () == 0)
+%!   [parent, child] = deal ("root", "nobody");
 %! endif
-%! assert (! isempty (strfind (out, "VarneskMatlab:write:cannotOpen")), out);
-%! assert (! isempty (strfind (out, "Permission denied")), out);
-%! assert (file_bytes (fullfile ("locked", "kept.bin")), before);
+%! [~, modes] = system ("stat -c '%A %U' ro/target open/target locked/target");
+%! assert (strtrim (modes), sprintf ("-r--r--r-- %s\n-rw-rw-rw- %s\n-rw-rw-rw- %s", ...
+%!                                   parent, child, parent));
+%! system ("chmod 755 locked");
+%! assert (leftovers ("."), "");
+
+%!test
+%! % A slot of VarneskMatlab that has the file open reads the new file after
+%! % a replace, from its offset; a relative path names the same file after
+%! % the current folder changes.
+%! VarneskMatlabWrite (0, "slot.bin", datasets (1:3, 1:3));
+%! evalc ("r = VarneskMatlab (0, '0 slot.bin');");
+%! assert (r.Time, 1);
+%! VarneskMatlabWrite (0, "slot.bin", datasets (11:13, 1:3));
+%! r = VarneskMatlab (0, "0 next");
+%! assert (r.Time, 12);
+%! mkdir ("elsewhere");
+%! VarneskMatlabWrite (0, "elsewhere/slot.bin", datasets (31:33, 1:3));
+%! here = pwd ();
+%! cd ("elsewhere");
+%! unwind_protect
+%!   VarneskMatlabWrite (0, fullfile (here, "slot.bin"), datasets (21:23, 1:3));
+%!   r = VarneskMatlab (0, "0 next");
+%! unwind_protect_cleanup
+%!   cd (here);
+%! end_unwind_protect
+%! assert (r.Time, 23);
+%! VarneskMatlab (0, "0 ");
+
+%!function [status, out] = run_together (scripts)
+%!  % Runs Octave scripts in child processes that start their work at once.
+%!  go = fullfile (pwd (), "go");
+%!  command = "";
+%!  for k = 1:numel (scripts)
+%!    file = fullfile (pwd (), sprintf ("together%d.m", k));
+%!    fid = fopen (file, "w");
+%!    fprintf (fid, "addpath ('%s');\nwhile (! exist ('%s', 'file')) pause (0.001); end\n%s\n", ...
+%!             getenv ("VARNESK_MEX_DIR"), go, scripts{k});
+%!    fclose (fid);
+%!    command = [command sprintf("octave-cli --norc --quiet '%s' & ", file)];
+%!  endfor
+%!  [status, out] = system (sprintf ("rm -f '%s'; %s sleep 3; touch '%s'; wait", go, command, go));
+%!endfunction
+
+%!test
+%! % Two processes append 10^4 datasets each to one file at once: every
+%! % record reads, the count is exact, each append lands whole.
+%! VarneskMatlabWrite (0, "shared.bin", datasets (1:10, 1:96));
+%! append = ["r = repmat (struct ('Temperature', 20, 'Time', 0, 'e', 1:96), 1, 1e4);\n" ...
+%!           "t = num2cell (%d + (0:9999)); [r.Time] = t{:};\n" ...
+%!           "VarneskMatlabWrite (0, '" fullfile(pwd (), "shared.bin") "', r, 'append');\n"];
+%! [status, out] = run_together ({sprintf(append, 1e6), sprintf(append, 2e6)});
+%! assert (status == 0, out);
+%! times = times_in ("shared.bin");
+%! assert (numel (times), 10 + 2e4);
+%! first = times(11);
+%! assert (any (first == [1e6 2e6]));
+%! second = 3e6 - first;
+%! assert (times, [1:10, first + (0:9999), second + (0:9999)]);
+
+%!test
+%! % An append that fails after writing most of its records, racing one that
+%! % succeeds: the file ends with the good one's records only.
+%! append = ["r = repmat (struct ('Temperature', 20, 'Time', 0, 'e', 1:96), 1, 1e4);\n" ...
+%!           "t = num2cell (%d + (0:9999)); [r.Time] = t{:};\n%s" ...
+%!           "try, VarneskMatlabWrite (0, '" fullfile(pwd (), "shared.bin") "', r, 'append');\n" ...
+%!           "catch err, disp (err.identifier); end\n"];
+%! for round = 1:2
+%!   VarneskMatlabWrite (0, "shared.bin", datasets (1:10, 1:96));
+%!   [status, out] = run_together ({sprintf(append, 1e6, "r(end).e(1) = 1e6;\n"), ...
+%!                                  sprintf(append, 2e6, "")});
+%!   assert (status == 0, out);
+%!   assert (strtrim (out), "VarneskMatlab:write:sampleRange");
+%!   assert (times_in ("shared.bin"), [1:10, 2e6 + (0:9999)]);
+%! endfor
+
+%!test
 %! % A full disk, as a file size limit in a child Octave (the signal that
 %! % limit sends is ignored, so the write fails as on a full disk).
+%! d = datasets (1, 1:3);
 %! VarneskMatlabWrite (0, "full.bin", d);
 %! before = file_bytes ("full.bin");
 %! script = sprintf (["addpath ('%s'); d = struct ('Temperature', 20, 'Time', 1, 'e', 1:96);" ...
@@ -263,4 +480,4 @@
 %! assert (numel (strfind (out, "VarneskMatlab:write:writeFailed")), 2, out);
 %! assert (! isempty (strfind (out, "File too large")), out);
 %! assert (file_bytes ("full.bin"), before);
-%! assert (numel (dir ("full.bin*")), 1);
+%! assert (leftovers ("."), "");

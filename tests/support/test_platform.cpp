@@ -5,16 +5,24 @@
 
 #include "support/test_platform.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/sysmacros.h>
 #endif
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -73,5 +81,140 @@ void WriteAt(const std::string& path, const std::vector<std::uint8_t>& bytes, st
   const bool written = sought && std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
   if (std::fclose(f) != 0 || !written) throw std::runtime_error("cannot write " + path);
 }
+
+#if defined(_WIN32)
+
+bool HasPermissionBits() { return false; }
+bool IgnoresPermissions() { return false; }
+
+bool MakeNullDevice(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return name == "nul" || name == "NUL";
+}
+
+bool IsCharacterDevice(const std::string& path) {
+  const HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool device = GetFileType(handle) == FILE_TYPE_CHAR;
+  CloseHandle(handle);
+  return device;
+}
+
+// FileRenameInfoEx with FILE_RENAME_FLAG_POSIX_SEMANTICS, which only newer
+// systems know.
+bool RenamesOverOpenFiles(const std::string& folder) {
+  const std::wstring from = std::filesystem::path(folder + "\\rename-from").wstring();
+  const std::wstring to = std::filesystem::path(folder + "\\rename-to").wstring();
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE reader = CreateFileW(to.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+  const HANDLE renamed = CreateFileW(from.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr,
+                                     CREATE_ALWAYS, 0, nullptr);
+  bool replaced = false;
+  if (reader != INVALID_HANDLE_VALUE && renamed != INVALID_HANDLE_VALUE) {
+    struct {
+      DWORD flags;
+      HANDLE rootDirectory;
+      DWORD fileNameLength;
+      WCHAR fileName[MAX_PATH];
+    } information = {0x3, nullptr, static_cast<DWORD>(to.size() * sizeof(WCHAR)), {}};
+    if (to.size() < MAX_PATH) {
+      std::copy(to.begin(), to.end(), information.fileName);
+      replaced = SetFileInformationByHandle(renamed, static_cast<FILE_INFO_BY_HANDLE_CLASS>(22),
+                                            &information, sizeof information);
+    }
+  }
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  if (renamed != INVALID_HANDLE_VALUE) CloseHandle(renamed);
+  DeleteFileW(from.c_str());
+  DeleteFileW(to.c_str());
+  return replaced;
+}
+
+bool OwnerOf(const std::string&, std::int64_t&, std::int64_t&) { return false; }
+bool GiveToNobody(const std::string&) { return false; }
+
+bool RunTogether(const std::vector<std::function<bool()>>& bodies) {
+  std::vector<char> passed(bodies.size(), 0);
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < bodies.size(); ++k)
+    threads.emplace_back([&, k] { passed[k] = bodies[k]() ? 1 : 0; });
+  for (std::thread& thread : threads) thread.join();
+  for (const char p : passed)
+    if (!p) return false;
+  return true;
+}
+
+int RunAsOrdinaryUser(const std::function<bool()>&) { return -1; }
+
+#else
+
+namespace {
+constexpr uid_t kNobody = 65534;
+
+// The child leaves without running the parent's exit handlers.
+pid_t Start(const std::function<bool()>& body, bool ordinaryUser) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child != 0) return child;
+  if (ordinaryUser && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+  _exit(body() ? 0 : 1);
+}
+
+int ExitCodeOf(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+bool HasPermissionBits() { return true; }
+bool IgnoresPermissions() { return geteuid() == 0; }
+
+bool MakeNullDevice(const std::string& path) {
+#if defined(__linux__)
+  return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+bool IsCharacterDevice(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+bool RenamesOverOpenFiles(const std::string&) { return true; }
+
+bool OwnerOf(const std::string& path, std::int64_t& user, std::int64_t& group) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return false;
+  user = status.st_uid;
+  group = status.st_gid;
+  return true;
+}
+
+bool GiveToNobody(const std::string& path) { return chown(path.c_str(), kNobody, kNobody) == 0; }
+
+bool RunTogether(const std::vector<std::function<bool()>>& bodies) {
+  std::vector<pid_t> children;
+  for (const auto& body : bodies) children.push_back(Start(body, false));
+  bool passed = true;
+  for (const pid_t child : children) passed = (child > 0 && ExitCodeOf(child) == 0) && passed;
+  return passed;
+}
+
+int RunAsOrdinaryUser(const std::function<bool()>& body) {
+  const pid_t child = Start(body, true);
+  if (child < 0) return -1;
+  const int code = ExitCodeOf(child);
+  return code == 0 ? 1 : code == 1 ? 0 : -1;
+}
+
+#endif
 
 }  // namespace test_platform

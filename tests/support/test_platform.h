@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,30 @@ std::int64_t BytesReadSoFar();
 // Writes bytes at a 64-bit offset of an existing file; the gap before them
 // costs no disk where the file system keeps sparse files. Throws on failure.
 void WriteAt(const std::string& path, const std::vector<std::uint8_t>& bytes, std::int64_t offset);
+
+// Files and processes for the tests of writing over a user's file.
+// Whether files have POSIX permission bits, and whether this process writes
+// files whatever they say (root).
+bool HasPermissionBits();
+bool IgnoresPermissions();
+// Makes a character device at path that is a copy of the null device (so
+// that nothing is lost if it were ever written); on Windows a path whose
+// name is "nul" is that device already. False where the platform or the
+// user cannot.
+bool MakeNullDevice(const std::string& path);
+bool IsCharacterDevice(const std::string& path);
+// Whether the system renames a file over one that a reader holds open
+// (sharing delete on Windows), tried on scratch files in folder.
+bool RenamesOverOpenFiles(const std::string& folder);
+// The user and group that own a file, and giving a file to nobody (65534);
+// false where the platform or the user cannot.
+bool OwnerOf(const std::string& path, std::int64_t& user, std::int64_t& group);
+bool GiveToNobody(const std::string& path);
+// Runs the bodies at once, each in a process of its own where the platform
+// makes processes, else each in a thread; true when every body returned true.
+bool RunTogether(const std::vector<std::function<bool()>>& bodies);
+// Runs body in a child process as an ordinary user (nobody, if this process
+// is root): 1 when it returned true, 0 when false, -1 where that cannot be done.
+int RunAsOrdinaryUser(const std::function<bool()>& body);
 
 }  // namespace test_platform
