@@ -20,7 +20,7 @@ function varnesk_build (outdir, varargin)
 %   In MATLAB the build uses the R2017b API (separate complex parts: the
 %   operation index may be a complex number, read by its real part) and C++17.
 %
-%   See also VarneskMatlab, VarneskMatlabReadAll.
+%   See also VarneskMatlab, VarneskMatlabReadAll, VarneskMatlabWrite.
 
   root = fileparts (mfilename ('fullpath'));
   if (nargin < 1 || isempty (outdir))
@@ -40,25 +40,39 @@ function varnesk_build (outdir, varargin)
     mkdir (outdir);
   end
 
-  shared = [sources(root, 'stream'), sources(root, 'records'), ...
-            sources(root, fullfile ('mex', 'records')), sources(root, 'mex')];
-  is_entry = ~ cellfun (@isempty, regexp (shared, 'gateway\.cpp$', 'once'));
-  entries = {'VarneskMatlab', fullfile(root, 'mex', 'gateway.cpp');
-             'VarneskMatlabReadAll', fullfile(root, 'mex', 'read_all_gateway.cpp');
-             'VarneskMatlabIndex', fullfile(root, 'mex', 'index_gateway.cpp');
-             'VarneskMatlabReadColumns', fullfile(root, 'mex', 'columns_gateway.cpp');
-             'VarneskMatlabWrite', fullfile(root, 'mex', 'write_gateway.cpp')};
-  shared = shared(~ is_entry);
+  % Every source is compiled once, into objects in a scratch folder, and
+  % each MEX file is linked from its gateway's object and the shared ones.
+  % The objects of each source folder have a folder of their own, since
+  % sources of different folders may share a name.
+  entries = {'VarneskMatlab', 'gateway.cpp';
+             'VarneskMatlabReadAll', 'read_all_gateway.cpp';
+             'VarneskMatlabIndex', 'index_gateway.cpp';
+             'VarneskMatlabReadColumns', 'columns_gateway.cpp';
+             'VarneskMatlabWrite', 'write_gateway.cpp'};
+  gateways = cellfun (@(file) fullfile (root, 'mex', file), entries(:, 2)', ...
+                      'UniformOutput', false);
+  scratch = tempname ();
+  mkdir (scratch);
+  cleanup = onCleanup (@() remove_folder (scratch));
+  includes = {root, vigra};
+  shared_objects = {};
+  for folder = {'stream', 'records', fullfile('mex', 'records'), 'mex'}
+    files = sources (root, folder{1});
+    files = files(cellfun (@isempty, regexp (files, 'gateway\.cpp$', 'once')));
+    shared_objects = [shared_objects, ...
+                      compile(files, includes, fullfile (scratch, strrep (folder{1}, filesep, '_')))];
+  end
   % The writer's own sources go into its MEX file only.
-  writer = sources (root, fullfile ('mex', 'write'));
-
+  writer_objects = compile (sources (root, fullfile ('mex', 'write')), includes, ...
+                            fullfile (scratch, 'mex_write'));
+  gateway_objects = compile (gateways, includes, fullfile (scratch, 'gateways'));
   for k = 1:size (entries, 1)
     fprintf ('varnesk_build: %s\n', entries{k, 1});
     own = {};
     if (strcmp (entries{k, 1}, 'VarneskMatlabWrite'))
-      own = writer;
+      own = writer_objects;
     end
-    build_one (entries{k, 1}, [entries(k, 2), shared, own], {root, vigra}, outdir);
+    link (entries{k, 1}, [gateway_objects(k), shared_objects, own], outdir);
   end
   copyfile (fullfile (root, 'help', 'VarneskMatlab*.m'), outdir);
   write_contents (root, outdir);
@@ -100,29 +114,51 @@ function folder = find_vigra (given)
           'varnesk_build(outdir, ''VigraInclude'', folder) with the folder that holds vigra/.']);
 end
 
-function build_one (name, files, includes, outdir)
-  include_flags = cellfun (@(folder) ['-I' folder], includes, 'UniformOutput', false);
+% Compiles files, whose names differ, into one object each in folder, in
+% the order of files.
+function objects = compile (files, includes, folder)
+  mkdir (folder);
+  fprintf ('varnesk_build: compiling %d sources into %s\n', numel (files), folder);
+  include_flags = cellfun (@(dir) ['-I' dir], includes, 'UniformOutput', false);
+  [~, names] = cellfun (@fileparts, files, 'UniformOutput', false);
   if (exist ('OCTAVE_VERSION', 'builtin'))
-    % Octave's mex is mkoctfile --mex; it compiles in the current folder.
+    % Octave's mex is mkoctfile --mex; C++17 comes through CXXFLAGS.
+    objects = cellfun (@(name) fullfile (folder, [name '.o']), names, 'UniformOutput', false);
     flags = getenv ('CXXFLAGS');
-    here = pwd ();
-    scratch = tempname ();
-    mkdir (scratch);
-    restore = onCleanup (@() restore_build (here, scratch, flags));
+    restore = onCleanup (@() setenv ('CXXFLAGS', flags));
     setenv ('CXXFLAGS', [mkoctfile('-p', 'CXXFLAGS') ' -std=c++17']);
-    cd (scratch);
-    mex (include_flags{:}, '-o', fullfile (outdir, [name '.mex']), files{:});
+    for k = 1:numel (files)
+      mex ('-c', include_flags{:}, files{k}, '-o', objects{k});
+    end
   else
-    mex ('-R2017b', '-DVARNESK_MX_UTF8', standard_flag (), include_flags{:}, ...
-         '-outdir', outdir, '-output', name, files{:});
+    extension = '.o';
+    if (ispc ())
+      extension = '.obj';
+    end
+    objects = cellfun (@(name) fullfile (folder, [name extension]), names, 'UniformOutput', false);
+    mex ('-c', '-R2017b', '-DVARNESK_MX_UTF8', standard_flag (), include_flags{:}, ...
+         '-outdir', folder, files{:});
   end
 end
 
-function restore_build (here, scratch, flags)
-  cd (here);
-  setenv ('CXXFLAGS', flags);
-  confirm_recursive_rmdir (false);
-  rmdir (scratch, 's');
+% Links the MEX function name in outdir from objects.
+function link (name, objects, outdir)
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    mex ('-o', fullfile (outdir, [name '.mex']), objects{:});
+  else
+    mex ('-R2017b', '-outdir', outdir, '-output', name, objects{:});
+  end
+end
+
+function remove_folder (folder)
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    % Octave asks before removing a folder with its contents, unless told not to.
+    asked = confirm_recursive_rmdir (false);
+    rmdir (folder, 's');
+    confirm_recursive_rmdir (asked);
+  else
+    rmdir (folder, 's');
+  end
 end
 
 % C++17 for the compiler MATLAB's mex has selected.
