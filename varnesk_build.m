@@ -8,9 +8,10 @@ function varnesk_build (outdir, varargin)
 %                                  that holds vigra/basicimage.hxx)
 %
 %   Run from the MATLAB or Octave command window in the folder of the
-%   sources. Every MEX function of the project is built with the host's own
-%   mex command (MATLAB's, or Octave's, which calls mkoctfile); the help files
-%   and Contents.m go beside them. Then addpath(outdir).
+%   sources. Every source is compiled once with the host's own mex -c
+%   (MATLAB's, or Octave's, which calls mkoctfile) into a scratch folder,
+%   and each MEX function of the project is linked from those objects; the
+%   help files and Contents.m go beside them. Then addpath(outdir).
 %
 %   VIGRA is used for its headers only; nothing needs to be linked. Where it
 %   is not found in the usual places, install it (Debian or Ubuntu:
