@@ -41,10 +41,11 @@ function varnesk_build (outdir, varargin)
     mkdir (outdir);
   end
 
-  % Every source is compiled once, into objects in a scratch folder, and
-  % each MEX file is linked from its gateway's object and the shared ones.
-  % The objects of each source folder have a folder of their own, since
-  % sources of different folders may share a name.
+  % Every shared source is compiled once, into objects in a scratch folder,
+  % and each MEX file is built from its gateway's source (which no other
+  % MEX file has) and those objects. The objects of each source folder have
+  % a folder of their own, since sources of different folders may share a
+  % name.
   entries = {'VarneskMatlab', 'gateway.cpp';
              'VarneskMatlabReadAll', 'read_all_gateway.cpp';
              'VarneskMatlabIndex', 'index_gateway.cpp';
@@ -66,14 +67,13 @@ function varnesk_build (outdir, varargin)
   % The writer's own sources go into its MEX file only.
   writer_objects = compile (sources (root, fullfile ('mex', 'write')), includes, ...
                             fullfile (scratch, 'mex_write'));
-  gateway_objects = compile (gateways, includes, fullfile (scratch, 'gateways'));
   for k = 1:size (entries, 1)
     fprintf ('varnesk_build: %s\n', entries{k, 1});
     own = {};
     if (strcmp (entries{k, 1}, 'VarneskMatlabWrite'))
       own = writer_objects;
     end
-    link (entries{k, 1}, [gateway_objects(k), shared_objects, own], outdir);
+    link (entries{k, 1}, gateways{k}, [shared_objects, own], includes, outdir, scratch);
   end
   copyfile (fullfile (root, 'help', 'VarneskMatlab*.m'), outdir);
   write_contents (root, outdir);
@@ -120,16 +120,11 @@ end
 function objects = compile (files, includes, folder)
   mkdir (folder);
   fprintf ('varnesk_build: compiling %d sources into %s\n', numel (files), folder);
-  include_flags = cellfun (@(dir) ['-I' dir], includes, 'UniformOutput', false);
   [~, names] = cellfun (@fileparts, files, 'UniformOutput', false);
   if (exist ('OCTAVE_VERSION', 'builtin'))
-    % Octave's mex is mkoctfile --mex; C++17 comes through CXXFLAGS.
     objects = cellfun (@(name) fullfile (folder, [name '.o']), names, 'UniformOutput', false);
-    flags = getenv ('CXXFLAGS');
-    restore = onCleanup (@() setenv ('CXXFLAGS', flags));
-    setenv ('CXXFLAGS', [mkoctfile('-p', 'CXXFLAGS') ' -std=c++17']);
     for k = 1:numel (files)
-      mex ('-c', include_flags{:}, files{k}, '-o', objects{k});
+      cxx_mex (includes, '-c', files{k}, '-o', objects{k});
     end
   else
     extension = '.o';
@@ -137,17 +132,36 @@ function objects = compile (files, includes, folder)
       extension = '.obj';
     end
     objects = cellfun (@(name) fullfile (folder, [name extension]), names, 'UniformOutput', false);
-    mex ('-c', '-R2017b', '-DVARNESK_MX_UTF8', standard_flag (), include_flags{:}, ...
-         '-outdir', folder, files{:});
+    cxx_mex (includes, '-c', '-outdir', folder, files{:});
   end
 end
 
-% Links the MEX function name in outdir from objects.
-function link (name, objects, outdir)
+% Builds the MEX function name in outdir from the source of its gateway and
+% the objects. MATLAB's mex links as C++ when a C++ source is among its
+% files; Octave's would compile that source in the current folder, so there
+% the gateway's object is made in scratch first.
+function link (name, gateway, objects, includes, outdir, scratch)
   if (exist ('OCTAVE_VERSION', 'builtin'))
-    mex ('-o', fullfile (outdir, [name '.mex']), objects{:});
+    [~, base] = fileparts (gateway);
+    object = fullfile (scratch, [base '.o']);
+    cxx_mex (includes, '-c', gateway, '-o', object);
+    cxx_mex (includes, '-o', fullfile (outdir, [name '.mex']), object, objects{:});
   else
-    mex ('-R2017b', '-outdir', outdir, '-output', name, objects{:});
+    cxx_mex (includes, '-outdir', outdir, '-output', name, gateway, objects{:});
+  end
+end
+
+% The host's mex with the project's C++ settings and include folders.
+function cxx_mex (includes, varargin)
+  include_flags = cellfun (@(dir) ['-I' dir], includes, 'UniformOutput', false);
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    % Octave's mex is mkoctfile --mex; C++17 comes through CXXFLAGS.
+    flags = getenv ('CXXFLAGS');
+    restore = onCleanup (@() setenv ('CXXFLAGS', flags));
+    setenv ('CXXFLAGS', [mkoctfile('-p', 'CXXFLAGS') ' -std=c++17']);
+    mex (include_flags{:}, varargin{:});
+  else
+    mex ('-R2017b', '-DVARNESK_MX_UTF8', standard_flag (), include_flags{:}, varargin{:});
   end
 end
 
