@@ -38,11 +38,10 @@ passed=$( {
   echo "-$ctest_skipped"
   sed -n 's/.* passed in .*\[ PASSED \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log"
 } | awk '{ s += $1 } END { print s + 0 }')
-skipped=$( {
-  echo "$ctest_skipped"
-  sed -n 's/.* \(passed\|skipped\) in .*\[ SKIPPED \] \([0-9]*\) tests\{0,1\}[.,].*/\2/p' "$log"
-  grep ' skipped in ' "$log" | grep -v '\[ SKIPPED \] [0-9]' | sed 's/.*/1/'
-} | awk '{ s += $1 } END { print s + 0 }')
+skipped=$(awk -v ctest="$ctest_skipped" '
+  / (passed|skipped) in / && match($0, /\[ SKIPPED \] [0-9]+/) { s += substr($0, RSTART + 12) }
+  / skipped in / && !/\[ SKIPPED \] [0-9]/ { s += 1 }
+  END { print s + ctest }' "$log")
 platforms=$(awk '/ passed in | FAILED in | skipped in / { print $1 }' "$log" | sort -u | tr '\n' ' ')
 skipped_suites=$(awk '/ skipped in / { printf "%s %s; ", $1, $2 }' "$log")
 echo "platforms: linux-x86_64 (C++ suite, Octave, sanitizers, fuzzers) ${platforms}"
