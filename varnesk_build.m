@@ -8,9 +8,10 @@ function varnesk_build (outdir, varargin)
 %                                  that holds vigra/basicimage.hxx)
 %
 %   Run from the MATLAB or Octave command window in the folder of the
-%   sources. Every MEX function of the project is built with the host's own
-%   mex command (MATLAB's, or Octave's, which calls mkoctfile); the help files
-%   and Contents.m go beside them. Then addpath(outdir).
+%   sources. Every source is compiled once with the host's own mex -c
+%   (MATLAB's, or Octave's, which calls mkoctfile) into a scratch folder,
+%   and each MEX function of the project is linked from those objects; the
+%   help files and Contents.m go beside them. Then addpath(outdir).
 %
 %   VIGRA is used for its headers only; nothing needs to be linked. Where it
 %   is not found in the usual places, install it (Debian or Ubuntu:
@@ -20,7 +21,7 @@ function varnesk_build (outdir, varargin)
 %   In MATLAB the build uses the R2017b API (separate complex parts: the
 %   operation index may be a complex number, read by its real part) and C++17.
 %
-%   See also VarneskMatlab, VarneskMatlabReadAll.
+%   See also VarneskMatlab, VarneskMatlabReadAll, VarneskMatlabWrite.
 
   root = fileparts (mfilename ('fullpath'));
   if (nargin < 1 || isempty (outdir))
@@ -40,25 +41,39 @@ function varnesk_build (outdir, varargin)
     mkdir (outdir);
   end
 
-  shared = [sources(root, 'stream'), sources(root, 'records'), ...
-            sources(root, fullfile ('mex', 'records')), sources(root, 'mex')];
-  is_entry = ~ cellfun (@isempty, regexp (shared, 'gateway\.cpp$', 'once'));
-  entries = {'VarneskMatlab', fullfile(root, 'mex', 'gateway.cpp');
-             'VarneskMatlabReadAll', fullfile(root, 'mex', 'read_all_gateway.cpp');
-             'VarneskMatlabIndex', fullfile(root, 'mex', 'index_gateway.cpp');
-             'VarneskMatlabReadColumns', fullfile(root, 'mex', 'columns_gateway.cpp');
-             'VarneskMatlabWrite', fullfile(root, 'mex', 'write_gateway.cpp')};
-  shared = shared(~ is_entry);
+  % Every shared source is compiled once, into objects in a scratch folder,
+  % and each MEX file is built from its gateway's source (which no other
+  % MEX file has) and those objects. The objects of each source folder have
+  % a folder of their own, since sources of different folders may share a
+  % name.
+  entries = {'VarneskMatlab', 'gateway.cpp';
+             'VarneskMatlabReadAll', 'read_all_gateway.cpp';
+             'VarneskMatlabIndex', 'index_gateway.cpp';
+             'VarneskMatlabReadColumns', 'columns_gateway.cpp';
+             'VarneskMatlabWrite', 'write_gateway.cpp'};
+  gateways = cellfun (@(file) fullfile (root, 'mex', file), entries(:, 2)', ...
+                      'UniformOutput', false);
+  scratch = tempname ();
+  mkdir (scratch);
+  cleanup = onCleanup (@() remove_folder (scratch));
+  includes = {root, vigra};
+  shared_objects = {};
+  for folder = {'stream', 'records', fullfile('mex', 'records'), 'mex'}
+    files = sources (root, folder{1});
+    files = files(cellfun (@isempty, regexp (files, 'gateway\.cpp$', 'once')));
+    shared_objects = [shared_objects, ...
+                      compile(files, includes, fullfile (scratch, strrep (folder{1}, filesep, '_')))];
+  end
   % The writer's own sources go into its MEX file only.
-  writer = sources (root, fullfile ('mex', 'write'));
-
+  writer_objects = compile (sources (root, fullfile ('mex', 'write')), includes, ...
+                            fullfile (scratch, 'mex_write'));
   for k = 1:size (entries, 1)
     fprintf ('varnesk_build: %s\n', entries{k, 1});
     own = {};
     if (strcmp (entries{k, 1}, 'VarneskMatlabWrite'))
-      own = writer;
+      own = writer_objects;
     end
-    build_one (entries{k, 1}, [entries(k, 2), shared, own], {root, vigra}, outdir);
+    link (entries{k, 1}, gateways{k}, [shared_objects, own], includes, outdir, scratch);
   end
   copyfile (fullfile (root, 'help', 'VarneskMatlab*.m'), outdir);
   write_contents (root, outdir);
@@ -100,29 +115,65 @@ function folder = find_vigra (given)
           'varnesk_build(outdir, ''VigraInclude'', folder) with the folder that holds vigra/.']);
 end
 
-function build_one (name, files, includes, outdir)
-  include_flags = cellfun (@(folder) ['-I' folder], includes, 'UniformOutput', false);
+% Compiles files, whose names differ, into one object each in folder, in
+% the order of files.
+function objects = compile (files, includes, folder)
+  mkdir (folder);
+  fprintf ('varnesk_build: compiling %d sources into %s\n', numel (files), folder);
+  [~, names] = cellfun (@fileparts, files, 'UniformOutput', false);
   if (exist ('OCTAVE_VERSION', 'builtin'))
-    % Octave's mex is mkoctfile --mex; it compiles in the current folder.
-    flags = getenv ('CXXFLAGS');
-    here = pwd ();
-    scratch = tempname ();
-    mkdir (scratch);
-    restore = onCleanup (@() restore_build (here, scratch, flags));
-    setenv ('CXXFLAGS', [mkoctfile('-p', 'CXXFLAGS') ' -std=c++17']);
-    cd (scratch);
-    mex (include_flags{:}, '-o', fullfile (outdir, [name '.mex']), files{:});
+    objects = cellfun (@(name) fullfile (folder, [name '.o']), names, 'UniformOutput', false);
+    for k = 1:numel (files)
+      cxx_mex (includes, '-c', files{k}, '-o', objects{k});
+    end
   else
-    mex ('-R2017b', '-DVARNESK_MX_UTF8', standard_flag (), include_flags{:}, ...
-         '-outdir', outdir, '-output', name, files{:});
+    extension = '.o';
+    if (ispc ())
+      extension = '.obj';
+    end
+    objects = cellfun (@(name) fullfile (folder, [name extension]), names, 'UniformOutput', false);
+    cxx_mex (includes, '-c', '-outdir', folder, files{:});
   end
 end
 
-function restore_build (here, scratch, flags)
-  cd (here);
-  setenv ('CXXFLAGS', flags);
-  confirm_recursive_rmdir (false);
-  rmdir (scratch, 's');
+% Builds the MEX function name in outdir from the source of its gateway and
+% the objects. MATLAB's mex links as C++ when a C++ source is among its
+% files; Octave's would compile that source in the current folder, so there
+% the gateway's object is made in scratch first.
+function link (name, gateway, objects, includes, outdir, scratch)
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    [~, base] = fileparts (gateway);
+    object = fullfile (scratch, [base '.o']);
+    cxx_mex (includes, '-c', gateway, '-o', object);
+    cxx_mex (includes, '-o', fullfile (outdir, [name '.mex']), object, objects{:});
+  else
+    cxx_mex (includes, '-outdir', outdir, '-output', name, gateway, objects{:});
+  end
+end
+
+% The host's mex with the project's C++ settings and include folders.
+function cxx_mex (includes, varargin)
+  include_flags = cellfun (@(dir) ['-I' dir], includes, 'UniformOutput', false);
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    % Octave's mex is mkoctfile --mex; C++17 comes through CXXFLAGS.
+    flags = getenv ('CXXFLAGS');
+    restore = onCleanup (@() setenv ('CXXFLAGS', flags));
+    setenv ('CXXFLAGS', [mkoctfile('-p', 'CXXFLAGS') ' -std=c++17']);
+    mex (include_flags{:}, varargin{:});
+  else
+    mex ('-R2017b', '-DVARNESK_MX_UTF8', standard_flag (), include_flags{:}, varargin{:});
+  end
+end
+
+function remove_folder (folder)
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    % Octave asks before removing a folder with its contents, unless told not to.
+    asked = confirm_recursive_rmdir (false);
+    rmdir (folder, 's');
+    confirm_recursive_rmdir (asked);
+  else
+    rmdir (folder, 's');
+  end
 end
 
 % C++17 for the compiler MATLAB's mex has selected.

@@ -1,22 +1,27 @@
-% example_datasets (folder): raw sample datasets (operation 0), walked with
-% "next" and read all at once, and their samples drawn to datasets.png.
-function example_datasets (folder = tempdir ())
+function example_datasets (folder)
+% example_datasets  Raw sample datasets, walked with "next" and read all at once.
+%
+%   example_datasets(folder)
+%
+%   Reads the raw sample datasets (operation 0) of the sample file written
+%   into folder (default tempdir), first one record, then all of them as a
+%   struct array, and draws their samples to datasets.png in folder.
+
+  if (nargin < 1)
+    folder = tempdir ();
+  end
   files = varnesk_sample_files (folder);
-  [record, errorText] = VarneskMatlab (0, ["0 " files.datasets]);
+  [record, errorText] = VarneskMatlab (0, ['0 ' files.datasets]);
   disp (record)
-  printf ("first samples of dataset 1: %s\n", mat2str (record.e(1:10)));
+  fprintf ('first samples of dataset 1: %s\n', mat2str (record.e(1:10)));
 
   records = VarneskMatlabReadAll (0, files.datasets);
-  printf ("%d datasets; times %s; temperatures %s\n", numel (records), ...
-          mat2str ([records.Time]), mat2str ([records.Temperature]));
+  fprintf ('%d datasets; times %s; temperatures %s\n', numel (records), ...
+           mat2str ([records.Time]), mat2str ([records.Temperature]));
 
-  % Without a display only gnuplot can draw; its notice that it is
-  % discouraged is for interactive use.
-  warning ("off", "Octave:gnuplot-graphics", "local");
-  graphics_toolkit ("gnuplot");
-  f = figure ("visible", "off");
+  f = varnesk_offscreen_figure ();
   plot (vertcat (records.e)');
-  xlabel ("sample"); ylabel ("value"); title ("raw sample datasets");
-  print (f, "-dpng", fullfile (folder, "datasets.png"));
+  xlabel ('sample'); ylabel ('value'); title ('raw sample datasets');
+  print (f, '-dpng', fullfile (folder, 'datasets.png'));
   close (f);
-endfunction
+end

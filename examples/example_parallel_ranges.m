@@ -1,31 +1,75 @@
-% example_parallel_ranges (folder, workers): splits one big record file into
-% ranges of records found by its index, reads the ranges on several workers
-% with Octave's parcellfun (package "parallel") and checks that the result
-% equals a serial read. Returns [byRange, serial].
+function [by_range, serial] = example_parallel_ranges (folder, workers, count)
+% example_parallel_ranges  Summarise one big record file in ranges on several workers.
 %
-% In MATLAB, with the Parallel Computing Toolbox, the same is:
+%   [byRange, serial] = example_parallel_ranges(folder, workers, count)
 %
-%   index = VarneskMatlabIndex(0, path);
-%   first = 1:10000:numel(index.Offset);
-%   parts = cell(1, numel(first));
-%   parfor r = 1:numel(first)
-%     count = min(10000, numel(index.Offset) - first(r) + 1);
-%     parts{r} = VarneskMatlabReadAll(0, path, index.Offset(first(r)), count);
-%   end
-%   records = [parts{:}];
-function [by_range, serial] = example_parallel_ranges (folder = tempdir (), workers = 2)
-  pkg load parallel
-  path = fullfile (folder, "big.bin");
-  varnesk_write_datasets (path, 5000, 0);
+%   Writes one file of count raw sample datasets (default 400000) into
+%   folder (default tempdir), splits it into ranges of records found by its
+%   index (VarneskMatlabIndex), and summarises each range on one of workers
+%   workers (default 4): its record count, first and last time, and the sum
+%   count, sum and largest of its samples. byRange is the struct array of the ranges'
+%   summaries, serial the same computed in this process alone; both times
+%   are printed, and the mean sample of the whole file from the ranges.
+%
+%   Each worker reads its range with VarneskMatlabReadColumns from the
+%   range's first offset and a count, and sends back a handful of numbers.
+%   As in example_parallel_files, that is where workers pay in Octave,
+%   whose parcellfun (package parallel) returns every result through a
+%   pipe; in MATLAB the loop is a parfor.
+
+  if (nargin < 1)
+    folder = tempdir ();
+  end
+  if (nargin < 2)
+    workers = 4;
+  end
+  if (nargin < 3)
+    count = 400000;
+  end
+  path = fullfile (folder, 'big.bin');
+  varnesk_write_datasets (path, count, 0);
   index = VarneskMatlabIndex (0, path);
-  range = 1000;
-  first = 1:range:numel (index.Offset);
-  counts = min (range, numel (index.Offset) - first + 1);
-  read_range = @(offset, count) VarneskMatlabReadAll (0, path, offset, count);
-  parts = parcellfun (workers, read_range, num2cell (index.Offset(first)'), num2cell (counts), ...
-                      "UniformOutput", false, "VerboseLevel", 0);
+  records = numel (index.Offset);
+  range = ceil (records / (2 * workers));
+  first = 1:range:records;
+  offsets = num2cell (index.Offset(first)');
+  counts = num2cell (min (range, records - first + 1));
+  % parcellfun's workers call a function by its handle, not an anonymous
+  % function calling one of this file's, so the path goes with each range.
+  paths = repmat ({path}, size (offsets));
+
+  started = tic ();
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    pkg ('load', 'parallel');
+    parts = parcellfun (workers, @summarise, paths, offsets, counts, 'UniformOutput', false, ...
+                        'VerboseLevel', 0);
+  else
+    parts = cell (size (offsets));
+    parfor (r = 1:numel (offsets), workers)
+      parts{r} = summarise (path, offsets{r}, counts{r});
+    end
+  end
+  parallel_seconds = toc (started);
   by_range = [parts{:}];
-  serial = VarneskMatlabReadAll (0, path);
-  printf ("%d records in %d ranges on %d workers, equal to the serial read: %d\n", ...
-          numel (by_range), numel (first), workers, isequal (by_range, serial));
-endfunction
+
+  started = tic ();
+  parts = cellfun (@summarise, paths, offsets, counts, 'UniformOutput', false);
+  serial_seconds = toc (started);
+  serial = [parts{:}];
+  fprintf (['%d records in %d ranges: %.3f s on %d workers, %.3f s in one process; ', ...
+            'equal: %d; mean sample %.4f\n'], sum ([by_range.Records]), numel (by_range), ...
+           parallel_seconds, workers, serial_seconds, isequal (by_range, serial), ...
+           sum ([by_range.SampleSum]) / sum ([by_range.Samples]));
+end
+
+function summary = summarise (path, offset, count)
+  [columns, errorText] = VarneskMatlabReadColumns (0, path, offset, count, 'Class', 'native');
+  if (~ isempty (errorText))
+    error ('example_parallel_ranges:read', '%s at %d: %s', path, offset, errorText);
+  end
+  summary = struct ('Offset', offset, 'Records', numel (columns.Time), ...
+                    'FirstTime', double (columns.Time(1)), ...
+                    'LastTime', double (columns.Time(end)), ...
+                    'Samples', numel (columns.e), 'SampleSum', sum (double (columns.e(:))), ...
+                    'PeakSample', double (max (abs (columns.e(:)))));
+end

@@ -1,7 +1,12 @@
-% varnesk_write_datasets (path, count, firstTime): writes count raw sample
-% datasets (96 samples, one temperature), times firstTime + 1 on, as
-% columns: one VarneskMatlabWrite call per block of records.
 function varnesk_write_datasets (path, count, first_time)
+% varnesk_write_datasets  Write count raw sample datasets, as columns.
+%
+%   varnesk_write_datasets(path, count, firstTime)
+%
+%   Writes count raw sample datasets (96 samples, one temperature) with the
+%   times firstTime + 1 on to path: one VarneskMatlabWrite call per block of
+%   records, the first replacing the file, the others appending.
+
   block = 100000;
   mode = {};
   for first = 1:block:max (count, 1)

@@ -59,8 +59,15 @@
 %     VarneskMatlab:outOfMemory       'Not enough memory to read the record.'
 %     VarneskMatlab:readFailed        'Reading the record failed: <why>'
 %   After a raised error the slot stays at the record, so the next call
-%   reads it again. "clear VarneskMatlab" (or "clear mex") closes both
-%   slots' files.
+%   reads it again.
+%
+%   Every open prints "Opened <path>" in the command window, by design;
+%   evalc captures it: evalc('[r, err] = VarneskMatlab(0, [''0 '' path]);').
+%   A slot's file stays open until the slot opens another file or the
+%   module is unloaded, which closes both slots' files: in MATLAB by
+%   "clear VarneskMatlab", "clear mex", "clear functions" or "clear all";
+%   in Octave by "clear VarneskMatlab", "clear functions" or "clear all"
+%   (Octave 7's "clear mex" leaves the module loaded and the files open).
 %
 %   Example:
 %     [r, err] = VarneskMatlab(0, '0 datasets.bin');
@@ -69,4 +76,5 @@
 %       [r, err] = VarneskMatlab(0, '0 next');
 %     end
 %
-%   See also VarneskMatlabReadAll, VarneskMatlabReadColumns, VarneskMatlabIndex.
+%   See also VarneskMatlabReadAll, VarneskMatlabReadColumns, VarneskMatlabIndex,
+%   VarneskMatlabWrite.

@@ -31,4 +31,5 @@
 %     record = VarneskMatlabReadAll(0, 'datasets.bin', index.Offset(k), 1);
 %     range = VarneskMatlabReadAll(0, 'datasets.bin', index.Offset(k), 500);
 %
-%   See also VarneskMatlabReadAll, VarneskMatlab.
+%   See also VarneskMatlabReadAll, VarneskMatlab, VarneskMatlabReadColumns,
+%   VarneskMatlabWrite.

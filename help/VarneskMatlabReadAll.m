@@ -56,4 +56,5 @@
 %       end           % 'rejected': offset has moved past it, go on at once
 %     end
 %
-%   See also VarneskMatlab, VarneskMatlabReadColumns, VarneskMatlabIndex.
+%   See also VarneskMatlab, VarneskMatlabReadColumns, VarneskMatlabIndex,
+%   VarneskMatlabWrite.

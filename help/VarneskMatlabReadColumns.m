@@ -4,6 +4,7 @@
 %   [...] = VarneskMatlabReadColumns(opIndex, path, startOffset)
 %   [...] = VarneskMatlabReadColumns(opIndex, path, startOffset, maxRecords)
 %   [...] = VarneskMatlabReadColumns(..., 'Class', 'native')
+%   [...] = VarneskMatlabReadColumns(..., 'AllFields', true)
 %
 %   Reads what VarneskMatlabReadAll reads, with the same arguments, stopping
 %   rules, errorText, endOffset (resume with it) and stopReason, but returns
@@ -45,6 +46,14 @@
 %   thresholds uint8, times int64; computed values (temperatures) and
 %   values the file holds as doubles stay double.
 %
+%   'AllFields', true also returns the members of the file form that the
+%   structs do not show: of a raw sample dataset (0) TemperatureCount,
+%   Temperatures (its three temperature slots) and the carried values
+%   ExtraShort and ExtraLong; of an identified object (3) RangeLists (a
+%   cell of n x 3 matrices of line, start, stop), FlagA, FlagB and
+%   IntValue. VarneskMatlabWrite writes them back, so columns read this way
+%   from a file in the newest versions give back its identical bytes.
+%
 %   In MATLAB, a struct of N-row columns is what struct2table takes:
 %     columns = VarneskMatlabReadColumns(0, 'datasets.bin');
 %     t = struct2table(rmfield(columns, 'e'));   % one row per dataset
@@ -60,4 +69,4 @@
 %     columns = VarneskMatlabReadColumns(0, 'datasets.bin', 'Class', 'native');
 %     plot(columns.Time, mean(double(columns.e), 2));
 %
-%   See also VarneskMatlabReadAll, VarneskMatlabIndex.
+%   See also VarneskMatlabReadAll, VarneskMatlab, VarneskMatlabIndex, VarneskMatlabWrite.

@@ -126,4 +126,5 @@
 %                                     'AllFields', true);
 %     VarneskMatlabWrite(0, 'part.bin', part);
 %
-%   See also VarneskMatlab, VarneskMatlabReadAll, VarneskMatlabReadColumns.
+%   See also VarneskMatlab, VarneskMatlabReadAll, VarneskMatlabReadColumns,
+%   VarneskMatlabIndex.

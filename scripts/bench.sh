@@ -4,7 +4,7 @@
 # fail on speed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 bash scripts/build.sh
 echo "== Octave: per record, median of several runs"
 octave-cli --norc --no-history --no-window-system --quiet --eval \
@@ -15,5 +15,8 @@ octave-cli --norc --no-history --no-window-system --quiet --eval \
 echo "== Octave: writing (BIG_DATASETS datasets; BIG_FATS fat results)"
 octave-cli --norc --no-history --no-window-system --quiet --eval \
   "addpath('$(pwd)/build'); addpath('$(pwd)/bench/octave'); run_write(${BIG_DATASETS:-1000000}, ${BIG_FATS:-16})"
+echo "== Octave: reading on parcellfun's workers (the parallel examples)"
+octave-cli --norc --no-history --no-window-system --quiet --eval \
+  "addpath('$(pwd)/build'); addpath('$(pwd)/examples'); addpath('$(pwd)/bench/octave'); run_parallel"
 echo "== C++ through the test host"
 ./build/bench/bench_records --benchmark_min_time=0.5 2>&1 | grep -v WARNING

@@ -1,6 +1,7 @@
 # Sourced by the cross-platform test scripts: builds the C++ suite (streams,
 # records, the gateway and the whole-file reader through our test host) for
-# one platform and runs each of its programs, printing one line per suite.
+# one platform and runs each of its programs, printing one line per suite:
+# passed, FAILED, or skipped when no test of the suite ran.
 # GoogleTest is compiled from Debian's source with the same compiler.
 
 suites=(unit_tests read_all_tests large_file_tests pipe_tests tool_tests)
@@ -56,7 +57,9 @@ build_and_run_suites() {
     [ -f "$program.exe" ] && program=$program.exe
     start=$(date +%s%N)
     run_suite "$runner" "$program" "$build_dir/$suite.log"
-    if [ "$suite_status" -eq 0 ]; then
+    if [ "$suite_status" -eq 0 ] && ! grep -qE '^\[  PASSED  \] [1-9]' "$build_dir/$suite.log"; then
+      result=skipped  # no test of it ran here (each was skipped, or there is none)
+    elif [ "$suite_status" -eq 0 ]; then
       result=passed
     else
       result=FAILED

@@ -6,7 +6,7 @@
 # FUZZ_TARGETS chooses the targets (default: gateway read_all round_trip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 seconds=${FUZZ_SECONDS:-60}
 targets=${FUZZ_TARGETS:-gateway read_all round_trip}
 build_dir=build-fuzz

@@ -1,23 +1,39 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the demo need, from Debian's packages.
-# Skips what is installed; updates the package lists once, only when needed.
+# Installs from Debian's packages what one purpose needs, each purpose taking
+# in the one before it:
+#   demo      build the module and the command-line tool, run the demo
+#   examples  run the examples (their pictures, the parallel ones)
+#   test      the test command, the benchmarks and the fuzzers
+# Usage: install-deps.sh [demo|examples|test] (default: test). Skips what is
+# installed; updates the package lists once, only when needed.
 set -euo pipefail
+purpose=${1:-test}
 
-# gnuplot, its fonts and ghostscript let the examples draw PNG files without a display.
-# mingw-w64 and Wine build and run the C++ suite for 64- and 32-bit Windows;
-# g++-multilib builds it for 32-bit Linux; octave-parallel runs the parallel examples;
-# CLI11 parses the command-line tool's options.
-packages=(g++ cmake make octave-dev libvigraimpex-dev googletest libgtest-dev
-          libbenchmark-dev clang-format clang libclang-rt-14-dev
-          gnuplot-nox fonts-freefont-otf ghostscript
-          g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
-          g++-multilib octave-parallel libcli11-dev)
+# The compiler and CMake, Octave with its MEX headers, VIGRA's headers (the
+# image type) and CLI11 (the tool's options).
+demo=(g++ cmake make octave-dev libvigraimpex-dev libcli11-dev)
+# gnuplot, its fonts and ghostscript let the examples draw PNG files without a
+# display; octave-parallel runs the parallel examples.
+examples=(gnuplot-nox fonts-freefont-otf ghostscript octave-parallel)
+# GoogleTest and Google Benchmark; clang-format; clang and its runtime for the
+# fuzzers; mingw-w64 and Wine build and run the C++ suite for 64- and 32-bit
+# Windows; g++-multilib builds it for 32-bit Linux.
+test=(googletest libgtest-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
+      g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
+      g++-multilib)
+
+case "$purpose" in
+  demo) packages=("${demo[@]}") ;;
+  examples) packages=("${demo[@]}" "${examples[@]}") ;;
+  test) packages=("${demo[@]}" "${examples[@]}" "${test[@]}") ;;
+  *) echo "install-deps.sh: unknown purpose '$purpose' (demo, examples or test)" >&2; exit 2 ;;
+esac
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 # wine32 is an i386 package: the architecture must be known before the lists update.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$purpose" = test ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 

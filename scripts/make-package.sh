@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Octave package varnesk-<version>.tar.gz in the folder given
-# (default: build/): DESCRIPTION, COPYING (the licence), INDEX, inst/ (the examples) and
-# src/ (the sources, the help files and a Makefile that builds the MEX files
-# with mkoctfile and puts the help files beside them).
+# (default: build/): DESCRIPTION, COPYING (the licence), INDEX, inst/ (the
+# examples, on the path once the package is loaded) and src/ (the sources,
+# the help files and a Makefile that builds the MEX files with mkoctfile and
+# puts the help files beside them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath "${1:-build}")
@@ -11,12 +12,12 @@ name="varnesk-$version"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 root="$stage/$name"
-mkdir -p "$root/inst/examples" "$root/src"
+mkdir -p "$root/inst" "$root/src"
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u +%Y-%m-%d)/" package/DESCRIPTION.in \
   > "$root/DESCRIPTION"
 cp LICENSE "$root/COPYING"
 cp package/INDEX "$root/"
-cp examples/*.m "$root/inst/examples/"
+cp examples/*.m "$root/inst/"
 cp -r stream records mex help "$root/src/"
 sed "s/@VARNESK_VERSION@/$version/" help/Contents.m.in > "$root/src/help/Contents.m"
 rm "$root/src/help/Contents.m.in"

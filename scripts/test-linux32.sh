@@ -4,7 +4,7 @@
 # builds cannot reach. Prints each suite's result; fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 source scripts/cross-suites.sh
 build_and_run_suites "linux-i386" "build-cross/linux-i386" "" \
   -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_C_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32

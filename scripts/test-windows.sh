@@ -4,12 +4,21 @@
 # WINDOWS_ARCHES chooses the platforms (default: x86_64 i686).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 source scripts/cross-suites.sh
 arches=${WINDOWS_ARCHES:-x86_64 i686}
 
-export WINEPREFIX=${WINEPREFIX:-$HOME/.wine-varnesk}
+# The Wine prefix lives in the build folder (WINEPREFIX chooses another). A
+# run holds the prefix's lock from start to end, so the server it stops at
+# the end is its own: another run on the same prefix waits for it.
+export WINEPREFIX=${WINEPREFIX:-$(pwd)/build-cross/wine-prefix}
 export WINEDEBUG=-all
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9> "$WINEPREFIX.lock"
+if ! flock -n 9; then
+  echo "== waiting for another run on the Wine prefix $WINEPREFIX"
+  flock 9
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== making the Wine prefix $WINEPREFIX"
   wineboot --init > /dev/null 2>&1 || true
@@ -18,7 +27,7 @@ fi
 # One Wine server for every suite: a server that exits between two programs
 # can drop the next one's connection.
 wineserver -p
-trap 'wineserver -k 2> /dev/null || true' EXIT
+trap 'WINEPREFIX="$WINEPREFIX" wineserver -k 2> /dev/null || true' EXIT
 
 status=0
 for arch in $arches; do

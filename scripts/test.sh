@@ -7,7 +7,7 @@
 # default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
@@ -30,10 +30,20 @@ bash scripts/test-linux32.sh | tee -a "$log"
 echo "== fuzzing both entry points and the round trip"
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh
 
+# CTest's total counts its skipped tests too; a cross suite's line gives its
+# passed and skipped tests, and a suite that ran none of either is one skip.
+ctest_skipped=$(grep -c '(Skipped)$' "$log" || true)
 passed=$( {
   sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log"
+  echo "-$ctest_skipped"
   sed -n 's/.* passed in .*\[ PASSED \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log"
 } | awk '{ s += $1 } END { print s + 0 }')
-platforms=$(awk '/ passed in | FAILED in / { print $1 }' "$log" | sort -u | tr '\n' ' ')
+skipped=$(awk -v ctest="$ctest_skipped" '
+  / (passed|skipped) in / && match($0, /\[ SKIPPED \] [0-9]+/) { s += substr($0, RSTART + 12) }
+  / skipped in / && !/\[ SKIPPED \] [0-9]/ { s += 1 }
+  END { print s + ctest }' "$log")
+platforms=$(awk '/ passed in | FAILED in | skipped in / { print $1 }' "$log" | sort -u | tr '\n' ' ')
+skipped_suites=$(awk '/ skipped in / { printf "%s %s; ", $1, $2 }' "$log")
 echo "platforms: linux-x86_64 (C++ suite, Octave, sanitizers, fuzzers) ${platforms}"
-echo "total: $passed passed, 0 failed"
+[ -z "$skipped_suites" ] || echo "suites that ran no test: ${skipped_suites%; }"
+echo "total: $passed passed, 0 failed, $skipped skipped"

@@ -22,6 +22,23 @@
 %! version = strtrim (fileread (fullfile (getenv ("VARNESK_EXAMPLES"), "..", "VERSION")));
 %! assert (! isempty (strfind (contents, ["% Version " version])));
 %! assert (! isempty (strfind (contents, "VarneskMatlabWrite")));
+%! assert (isempty (strfind (contents, "varnesk_build")));   % not in the folder it describes
+%! text = evalc ("help VarneskMatlab");
+%! assert (! isempty (strfind (text, 'Every open prints "Opened <path>"')));
+%! assert (! isempty (strfind (text, 'Octave 7''s "clear mex" leaves the module loaded')));
+%! assert (! isempty (strfind (evalc ("help VarneskMatlabReadColumns"), "'AllFields', true")));
+%! % Every See also line names every other function of the toolbox.
+%! names = {"VarneskMatlab", "VarneskMatlabReadAll", "VarneskMatlabReadColumns", ...
+%!          "VarneskMatlabIndex", "VarneskMatlabWrite"};
+%! for name = names
+%!   text = evalc (["help " name{1}]);
+%!   see_also = regexp (text, 'See also ([^\n]*\n[^\n]*)', "tokens", "once");
+%!   assert (! isempty (see_also), name{1});
+%!   for other = setdiff (names, name)
+%!     assert (! isempty (regexp (see_also{1}, ['\<' other{1} '\>'], "once")), ...
+%!             [name{1} " leaves out " other{1}]);
+%!   endfor
+%! endfor
 %! % The sample files are written by the writer, from structs.
 %! assert (isempty (strfind (fileread (fullfile (getenv ("VARNESK_EXAMPLES"), "varnesk_sample_files.m")), "fwrite")));
 
@@ -37,4 +54,7 @@
 %!   picture = dir (fullfile (pwd (), pictures{k, 2}));
 %!   assert (numel (picture), 1);
 %!   assert (picture.bytes > 1000);
+%!   % Its help is the block after its function line, as MATLAB reads it.
+%!   assert (! isempty (regexp (evalc (["help " pictures{k, 1}]), ['^\s*' pictures{k, 1} '\s+\S'], ...
+%!                              "once", "lineanchors")));
 %! endfor

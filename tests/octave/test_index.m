@@ -3,8 +3,8 @@
 % byte of a corrupted file.
 
 %!function [by_file, by_range, serial_files, serial_range] = evalc_outputs ()
-%!  evalc ("[by_file, serial_files] = example_parallel_files (pwd (), 2);");
-%!  evalc ("[by_range, serial_range] = example_parallel_ranges (pwd (), 2);");
+%!  evalc ("[by_file, serial_files] = example_parallel_files (pwd (), 2, 200);");
+%!  evalc ("[by_range, serial_range] = example_parallel_ranges (pwd (), 2, 5000);");
 %!endfunction
 
 %!test
@@ -88,5 +88,13 @@
 %! [by_file, by_range, serial_files, serial_range] = evalc_outputs ();
 %! assert (numel (by_file), 8);
 %! assert (by_file, serial_files);
-%! assert (numel (by_range), 5000);
+%! whole = VarneskMatlabReadAll (0, fullfile (pwd (), "run3.bin"));
+%! assert ([by_file(3).Records, by_file(3).FirstTime, by_file(3).LastTime], ...
+%!         [numel(whole), whole(1).Time, whole(end).Time]);
+%! assert (by_file(3).MeanTemperature, mean ([whole.Temperature]), 1e-12);
+%! assert (by_file(3).PeakSample, max (abs ([whole.e])));
 %! assert (by_range, serial_range);
+%! whole = VarneskMatlabReadAll (0, fullfile (pwd (), "big.bin"));
+%! assert (sum ([by_range.Records]), 5000);
+%! assert ([by_range(1).FirstTime, by_range(end).LastTime], [whole(1).Time, whole(end).Time]);
+%! assert (sum ([by_range.SampleSum]), sum ([whole.e]));

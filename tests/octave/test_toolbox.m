@@ -65,20 +65,55 @@
 %! assert (e1, "");
 
 %!test
-%! % "clear" unloads the module: its files are closed, and "next" answers as
-%! % on a fresh start.
-%! % "clear all" clears this test's variables too: what must survive is
-%! % recomputed or kept in the environment.
+%! % What unloads the module, each in a fresh Octave: a slot is opened, the
+%! % command given, and the process's descriptors counted before anything
+%! % is opened again; then "next" answers as on a fresh start, or reads on
+%! % where the file stayed open. Octave 7's "clear mex" leaves the module
+%! % loaded (the README says so); MATLAB's unloads every MEX file.
+%! path = write_file ("two.bin", [sample_record(0, 1), sample_record(0, 2)]);
+%! script = fullfile (pwd (), "unload.m");
+%! octave = fullfile (OCTAVE_HOME (), "bin", "octave-cli");
+%! cases = {"clear VarneskMatlab", true; "clear functions", true; "clear all", true;
+%!          "clear -f", true; "clear mex", false};
+%! for k = 1:rows (cases)
+%!   [command, closes] = cases{k, :};
+%!   write_file ("unload.m", uint8 (sprintf ([
+%!     "addpath ('%s');\n" ...
+%!     "setenv ('BEFORE', num2str (numel (readdir ('/proc/self/fd'))));\n" ...
+%!     "evalc ('VarneskMatlab (0, [''0 %s'']);');\n" ...
+%!     "setenv ('OPENED', num2str (numel (readdir ('/proc/self/fd'))));\n" ...
+%!     "%s\n" ...
+%!     "setenv ('AFTER', num2str (numel (readdir ('/proc/self/fd'))));\n" ...
+%!     "[r, e] = VarneskMatlab (0, '0 next');\n" ...
+%!     "printf ('before=%%s opened=%%s after=%%s next=%%d\\n', getenv ('BEFORE'), ...\n" ...
+%!     "        getenv ('OPENED'), getenv ('AFTER'), isstruct (r));\n"], ...
+%!     getenv ("VARNESK_MEX_DIR"), path, command)));
+%!   [status, out] = system (sprintf ("'%s' --norc --no-history --quiet '%s' 2>&1", octave, script));
+%!   counts = sscanf (out, "before=%d opened=%d after=%d next=%d")';
+%!   assert (status == 0 && numel (counts) == 4 && counts(2) == counts(1) + 1, out);
+%!   if (closes)
+%!     assert (isequal (counts(3:4), [counts(1), 0]), [command ": " out]);
+%!   else
+%!     assert (isequal (counts(3:4), [counts(2), 1]), [command ": " out]);
+%!   endif
+%! endfor
+
+%!test
+%! % Loading and unloading over and over, with both slots open each time,
+%! % leaves no descriptor behind.
 %! write_file ("one.bin", sample_record (0, 1));
 %! clear VarneskMatlab
-%! setenv ("VARNESK_DESCRIPTORS", num2str (numel (readdir ("/proc/self/fd"))));
+%! before = numel (readdir ("/proc/self/fd"));
+%! path = fullfile (pwd (), "one.bin");
 %! for round = 1:200
-%!   path = fullfile (pwd (), "one.bin");
 %!   evalc ("VarneskMatlab (0, ['0 ' path]); VarneskMatlab (0, ['1 ' path]);");
-%!   clears = {"clear VarneskMatlab", "clear mex", "clear all"};
-%!   eval (clears{mod (round, 3) + 1});
+%!   if (mod (round, 2))
+%!     clear VarneskMatlab
+%!   else
+%!     clear functions
+%!   endif
 %! endfor
-%! assert (numel (readdir ("/proc/self/fd")), str2double (getenv ("VARNESK_DESCRIPTORS")));
+%! assert (numel (readdir ("/proc/self/fd")), before);
 %! [r, e] = VarneskMatlab (0, "0 next");
 %! assert ({r, e}, {"", ""});
 %! [r, e] = VarneskMatlab (0, "1 next");

@@ -44,8 +44,33 @@ ok &= ! isempty (strfind (evalc ("help VarneskMatlabReadAll"), "Read every recor
 % The writer is in the package: what it writes reads back.
 VarneskMatlabWrite (0, [sample ".copy"], records);
 ok &= isequal (VarneskMatlabReadAll (0, [sample ".copy"]), records);
-contents = fullfile (fileparts (which ("VarneskMatlab")), "Contents.m");
-ok &= ! isempty (strfind (list_content (contents), ["% Version " pkg("describe", "varnesk"){1}.version]));
+contents = list_content (fullfile (fileparts (which ("VarneskMatlab")), "Contents.m"));
+description = pkg ("describe", "varnesk"){1};
+ok &= ! isempty (strfind (contents, ["% Version " description.version]));
+% The function list names what the package holds: its licence file, and no
+% build script.
+ok &= ! isempty (strfind (contents, "COPYING")) && isempty (strfind (contents, "varnesk_build"));
+ok &= exist (fullfile (fileparts (which ("varnesk_demo")), "packinfo", "COPYING"), "file") > 0;
+
+% "pkg describe" as a user types it, and the description naming every function.
+try
+  shown = evalc ("pkg describe varnesk");
+catch err
+  shown = ["pkg describe failed: " err.message];
+end_try_catch
+printf ("%s\n", shown);
+ok &= ! isempty (regexp (shown, 'Depends on:\s+octave >= 7', "once"));
+for name = {"VarneskMatlab", "VarneskMatlabReadAll", "VarneskMatlabReadColumns", ...
+            "VarneskMatlabIndex", "VarneskMatlabWrite"}
+  ok &= ! isempty (regexp (description.description, ['\<' name{1} '\>'], "once"));
+endfor
+
+% The examples are on the path, and the demo runs from there.
+for name = {"varnesk_demo", "varnesk_sample_files", "example_datasets", "example_parallel_files"}
+  ok &= ! isempty (strfind (which (name{1}), prefix));
+endfor
+demo = evalc ("varnesk_demo");
+ok &= ! isempty (strfind (demo, "the last one read alone has Time 1700000001000"));
 
 pkg ("unload", "varnesk");
 confirm_recursive_rmdir (false);

@@ -7,6 +7,7 @@
 #include "host.h"
 #include "mex/whole_file_readers.h"
 #include "support/mex_call.h"
+#include "support/operation_names.h"
 #include "support/sample_records.h"
 #include "support/temp_file.h"
 
@@ -109,6 +110,7 @@ TEST(IndexValues, AreTheRecordsOwn) {
   EXPECT_EQ(Column(fatIndex.result.get(), "Time")[0], ScalarField(fatAll.result.get(), "Time"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, IndexTest, testing::Range(0, kOperationCount));
+INSTANTIATE_TEST_SUITE_P(Operations, IndexTest, testing::Range(0, kOperationCount),
+                         OperationTestName);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "host.h"
 #include "support/host_failure.h"
 #include "support/mex_call.h"
+#include "support/operation_names.h"
 #include "support/sample_records.h"
 #include "support/temp_file.h"
 
@@ -23,6 +24,7 @@ TEST_P(HostFailure, ReadAllLeavesNothingBehind) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, HostFailure, testing::Range(0, kOperationCount));
+INSTANTIATE_TEST_SUITE_P(Operations, HostFailure, testing::Range(0, kOperationCount),
+                         OperationTestName);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "records/analysis_result.h"
@@ -129,6 +130,9 @@ struct SampleCase {
   int op;
   std::vector<std::uint8_t> bytes;
 };
+
+// How GoogleTest shows a case: by its name, not its bytes in memory.
+inline void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
 
 // Every operation's record in every version Read accepts.
 inline std::vector<SampleCase> SampleRecordsOfEveryVersion() {

@@ -7,6 +7,7 @@
 
 #include "host.h"
 #include "support/mex_call.h"
+#include "support/operation_names.h"
 #include "support/sample_records.h"
 #include "support/temp_file.h"
 
@@ -30,6 +31,7 @@ TEST_P(HostFailure, NextLeavesNothingAndReadsTheRecordAgain) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, HostFailure, testing::Range(0, kOperationCount));
+INSTANTIATE_TEST_SUITE_P(Operations, HostFailure, testing::Range(0, kOperationCount),
+                         OperationTestName);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "records/record_type.h"
 #include "support/file_stream_fixture.h"
 #include "support/memory_out_stream.h"
+#include "support/operation_names.h"
 #include "support/sample_records.h"
 
 namespace {
@@ -82,7 +83,8 @@ TEST_P(RecordWrite, StopsAtEveryFailedWrite) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, RecordWrite, testing::Range(0, kOperationCount));
+INSTANTIATE_TEST_SUITE_P(Operations, RecordWrite, testing::Range(0, kOperationCount),
+                         OperationTestName);
 
 // Counts set by hand that Read would never produce: Write refuses them
 // before writing a byte, and never reads past a buffer.
