@@ -116,7 +116,7 @@ void ServeFile(benchmark::State& state, WholeFileReader reader, bool skim, bool 
   for (auto _ : state) {
     ArrayPtr arguments[] = {ArrayPtr(DoubleScalar(0)), ArrayPtr(mxCreateString(file.path.c_str()))};
     const mxArray* prhs[] = {arguments[0].get(), arguments[1].get()};
-    FileRequest request = CheckFileRequest("bench", 2, prhs);
+    FileRequest request = CheckFileRequest("bench", kNoOptions, 2, prhs);
     request.native = native;
     mxArray* plhs[1] = {nullptr};
     ServeWholeFile("bench", request, reader, skim, 1, plhs);
