@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "mex.h"
 #include "mex/argument.h"
@@ -16,6 +17,7 @@
 #include "mex/matlab_string.h"
 #include "mex/operation_index.h"
 #include "mex/option_name.h"
+#include "mex/owned_array.h"
 #include "mex/write/record_fields.h"
 #include "mex/write/records_from_fields.h"
 #include "records/record_type.h"
@@ -87,11 +89,13 @@ bool ModeAsked(int nrhs, const mxArray* prhs[], bool& append, CallError& error) 
 
 // Everything the call holds lives in here, so that it is released before
 // the error is raised.
-CallError Serve(int op, int nrhs, const mxArray* prhs[], double& written) {
+CallError Serve(int op, int nrhs, const mxArray* prhs[], OwnedArray& written) {
   CallError error;
   CallError thrown = RunGuarded(
       kComponent,
       [&] {
+        // Made first: once the file is in place, nothing can fail.
+        written.reset(mxCreateDoubleScalar(0));
         bool append = false;
         if (!ModeAsked(nrhs, prhs, append, error)) return;
         const mxArray* records = prhs[IN_RECORDS];
@@ -123,10 +127,11 @@ CallError Serve(int op, int nrhs, const mxArray* prhs[], double& written) {
         if (!output.Commit())
           error.Set(kComponent, ErrorKind{"writeFailed", "%s"}, output.ErrorText().c_str());
         else
-          written = static_cast<double>(count);
+          *mxGetPr(written.get()) = static_cast<double>(count);
       },
       kOutOfMemory);
-  if (thrown.IsSet()) return thrown;
+  if (thrown.IsSet()) error = std::move(thrown);
+  if (error.IsSet()) written.reset();
   return error;
 }
 
@@ -140,8 +145,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (op < 0 || op >= kRecordTypeCount) RaiseCallError(kComponent, errors::kUnknownOperation, op);
   if (!argument::IsText(prhs[IN_PATH]))
     RaiseCallError(kComponent, kBadPath, argument::Describe(prhs[IN_PATH]).text);
-  double written = 0;
-  CallError error = Serve(op, nrhs, prhs, written);
+  CallError error;
+  {
+    OwnedArray written;
+    error = Serve(op, nrhs, prhs, written);
+    if (!error.IsSet()) plhs[0] = written.release();
+  }
   if (error.IsSet()) error.Raise();
-  plhs[0] = mxCreateDoubleScalar(written);
 }

@@ -148,7 +148,7 @@ bool TextOf(const mxArray* a, std::string& text) {
     text.clear();
     return true;
   }
-  if (!mxIsChar(a) || mxGetM(a) != 1) return false;
+  if (!mxIsChar(a) || mxGetNumberOfDimensions(a) != 2 || mxGetM(a) != 1) return false;
   const std::size_t n = mxGetN(a);
   const mxChar* chars = mxGetChars(a);
   text.resize(n);
@@ -318,6 +318,8 @@ class ColumnFields final : public RecordFields {
     const mxArray* list = Cell(name);
     if (list == nullptr) return Fail("badValue", name, "must be an N x 1 cell");
     if (mxIsStruct(list)) {
+      if (mxGetNumberOfElements(list) != 1)
+        return Fail("badValue", name, "must hold 1 x 1 structs of columns, " + Not(list));
       count = RecordCountOfColumns(list);
     } else if (mxIsCell(list) || IsRealNumeric(list)) {
       // A line's datasets: an M x K matrix or an M x 1 cell of rows.
@@ -440,15 +442,25 @@ std::unique_ptr<RecordFields> ColumnFields::ListElement(const char* name, std::s
   const mxArray* list = Cell(name);
   const std::string elementName =
       prefix + name + "{" + std::to_string(row + 1) + "}(" + std::to_string(index + 1) + ").";
-  if (mxIsStruct(list))
+  if (list != nullptr && mxIsStruct(list)) {
+    if (mxGetNumberOfElements(list) != 1) {
+      Fail("badValue", name, "must hold 1 x 1 structs of columns, " + Not(list));
+      return nullptr;
+    }
     return std::make_unique<ColumnFields>(list, RecordCountOfColumns(list), index, problem,
                                           elementName);
+  }
+  if (list == nullptr) {
+    Fail("badValue", name, "must be an N x 1 cell");
+    return nullptr;
+  }
   return std::make_unique<DatasetRowFields>(list, index, problem, elementName);
 }
 
 // The rows of a struct of columns: those of its first field that is no
 // struct (a nested struct has the same rows).
 std::size_t ColumnFields::RecordCountOfColumns(const mxArray* s) {
+  if (mxGetNumberOfElements(s) != 1) return 0;
   const int fields = mxGetNumberOfFields(s);
   for (int k = 0; k < fields; ++k) {
     const mxArray* a = mxGetFieldByNumber(s, 0, k);
@@ -480,7 +492,7 @@ bool IsColumnsForm(const mxArray* records, int op) {
       return threshold != nullptr && mxIsEmpty(threshold);
     }
     const mxArray* first = mxGetCell(lines, 0);
-    if (first == nullptr || !mxIsStruct(first)) return false;
+    if (first == nullptr || !mxIsStruct(first) || mxGetNumberOfElements(first) != 1) return false;
     const mxArray* information = mxGetField(first, 0, "Information");
     return information != nullptr && mxIsCell(information);
   }

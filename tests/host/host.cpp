@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -132,6 +133,8 @@ mxArray* NewArray(host::ClassId classId, std::vector<mwSize> dims) {
         throw host::Interrupt();
       case host::Failure::BadAlloc:
         throw std::bad_alloc();
+      case host::Failure::LogicError:
+        throw std::out_of_range("a broken precondition");
     }
   }
   auto array = std::make_unique<mxArray>();
@@ -643,6 +646,7 @@ void FailArrayCreation(long n, Failure kind) {
 }
 bool ArrayCreationFailurePending() { return failCountdown >= 0; }
 void FailStringCopy(long n) { stringFailCountdown = n; }
+bool StringCopyFailurePending() { return stringFailCountdown >= 0; }
 
 void Unload() {
   void (*function)() = atExit;

@@ -101,10 +101,11 @@ std::string TakePrinted();
 std::size_t LiveArrays();
 std::size_t LiveStringCopies();
 // What the n-th array creation from now does instead of making the array:
-// the host's out-of-memory error, an interrupt arriving there, or
+// the host's out-of-memory error, an interrupt arriving there,
 // std::bad_alloc, which stands for the module's own allocation failing at
-// that point of the build.
-enum class Failure { HostError, Interrupt, BadAlloc };
+// that point of the build, or std::out_of_range("a broken precondition"),
+// which stands for a broken precondition of the module's own code there.
+enum class Failure { HostError, Interrupt, BadAlloc, LogicError };
 // The n-th array creation from now (0 = the next) fails as failure says; -1
 // turns it off.
 void FailArrayCreation(long n, Failure failure = Failure::HostError);
@@ -113,6 +114,8 @@ bool ArrayCreationFailurePending();
 // The n-th copy of a text from now (mxArrayToString; 0 = the next) returns
 // null, as a host short of memory does; -1 turns it off.
 void FailStringCopy(long n);
+// True while the failure set by FailStringCopy has not happened yet.
+bool StringCopyFailurePending();
 
 // Unloads the module as "clear mex" does: runs the function registered with
 // mexAtExit, once. The module's storage stays (a real host reloads it

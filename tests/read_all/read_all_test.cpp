@@ -189,7 +189,7 @@ TEST_F(ReadAllTest, ArgumentErrorsAreRaised) {
     const char* identifier;
   };
   std::vector<Case> cases;
-  cases.push_back({{DoubleScalar(0)}, "Expected two parameters or more", "argumentCount"});
+  cases.push_back({{DoubleScalar(0)}, "Expected two to four parameters", "argumentCount"});
   cases.push_back({{host::MakeNumeric(host::ClassId::Int32, 1, 1), mxCreateString(path.c_str())},
                    "Parameter must be double type.",
                    "notDouble"});
