@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +9,9 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -194,6 +197,14 @@ const mxArray* CheckedStruct(const mxArray* array, mwIndex index) {
 
 template <typename T>
 void StoreAs(void* storage, std::size_t k, double value) {
+  if constexpr (std::is_integral_v<T>) {
+    // Beyond the class a C++ conversion is undefined: set such values bit by
+    // bit (MakeIntegerScalar).
+    if (!(value >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+          value <= static_cast<double>(std::numeric_limits<T>::max()) &&
+          static_cast<double>(static_cast<T>(value)) == std::trunc(value)))
+      Refuse("a value its integer class does not hold");
+  }
   static_cast<T*>(storage)[k] = static_cast<T>(value);
 }
 
@@ -627,6 +638,14 @@ mxArray* MakeCharMatrix(const std::vector<std::string>& rows) {
   mxArray* array = NewArray(ClassId::Char, {rows.size(), columns});
   for (std::size_t c = 0; c < columns; ++c)
     for (const std::string& row : rows) array->chars += row.at(c);
+  return array;
+}
+
+mxArray* MakeIntegerScalar(ClassId classId, std::uint64_t bits) {
+  if (!InfoOf(classId).numeric || classId == ClassId::Double || classId == ClassId::Single)
+    Refuse("MakeIntegerScalar of a class that is no integer class");
+  mxArray* array = NewDense(classId, {1, 1}, false);
+  std::memcpy(array->real.p, &bits, array->elementSize);  // the low bytes: little-endian
   return array;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ struct SparseEntry {
 };
 mxArray* MakeSparse(std::size_t rows, std::size_t columns, const std::vector<SparseEntry>& entries,
                     bool logical = false, bool complex = false);
+// An integer class's scalar holding the low bytes of bits: its extremes
+// exactly (bits = ~0 is -1 in a signed class, the largest in an unsigned).
+mxArray* MakeIntegerScalar(ClassId classId, std::uint64_t bits);
 mxArray* MakeCharMatrix(const std::vector<std::string>& rows);
 mxArray* MakeFunctionHandle();
 
