@@ -19,6 +19,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <io.h>
+#include <shellapi.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
@@ -141,6 +142,25 @@ std::int64_t PlainFileSizeAt(const char* utf8Path) {
 // Windows has no signal for a broken pipe: the write fails by itself.
 void ReportBrokenPipesAsWriteErrors() {}
 
+// main's argv is in the ANSI code page, which cannot hold every file name:
+// the arguments are read again from the UTF-16 command line.
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int k = 0; wide != nullptr && k < count; ++k) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide[k], -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(length > 0 ? static_cast<std::size_t>(length) : 1, '\0');
+    if (length > 0)
+      WideCharToMultiByte(CP_UTF8, 0, wide[k], -1, &utf8[0], length, nullptr, nullptr);
+    utf8.resize(utf8.size() - 1);
+    arguments.push_back(utf8);
+  }
+  if (wide != nullptr) LocalFree(wide);
+  if (wide == nullptr) arguments.assign(argv, argv + argc);
+  return arguments;
+}
+
 #else  // POSIX: Linux, macOS and the BSDs
 
 static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
@@ -216,6 +236,12 @@ std::int64_t PlainFileSizeAt(const char* utf8Path) {
 }
 
 void ReportBrokenPipesAsWriteErrors() { std::signal(SIGPIPE, SIG_IGN); }
+
+// The arguments arrive as the bytes the caller passed: UTF-8 where the
+// system's names are.
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
 
 #endif
 

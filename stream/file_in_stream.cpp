@@ -71,28 +71,53 @@ std::size_t CFileBinaryInStream_Continue::Fetch(char* p, std::size_t needed, std
   return arrived;
 }
 
-// An input without offsets is usable only where its handle stands: reading
-// it from anywhere else reads nothing, as an offset past the end would.
+// An input without offsets is usable only from where its handle stands on:
+// the bytes up to this stream's start are read and dropped (a start offset
+// on a pipe); a start before the handle reads nothing, as an offset past the
+// end would. An input that ends before the start has delivered bytes only
+// up to where it ended.
 bool CFileBinaryInStream_Continue::BecomeSequential() {
-  if (access == Access::NotYetKnown && cursor.handlePosition == fetchOffset) {
-    access = Access::Sequential;
-    return true;
+  if (access == Access::NotYetKnown && cursor.handlePosition >= 0 &&
+      cursor.handlePosition <= fetchOffset) {
+    const std::int64_t reached = cursor.handlePosition + static_cast<std::int64_t>(Drop(
+                                     static_cast<std::uint64_t>(fetchOffset - cursor.handlePosition)));
+    if (reached == fetchOffset) {
+      access = Access::Sequential;
+      return true;
+    }
+    fetchOffset = reached;
   }
   access = Access::Unusable;
   Fail();
   return false;
 }
 
-// A file read at offsets is not read at all: the next fetch starts further
-// on. A pipe's bytes are read and dropped a block at a time.
+std::uint64_t CFileBinaryInStream_Continue::Drop(std::uint64_t byteCount) {
+  char scratch[16384];
+  std::uint64_t dropped = 0;
+  while (dropped < byteCount) {
+    const std::size_t chunk =
+        static_cast<std::size_t>(std::min<std::uint64_t>(byteCount - dropped, sizeof scratch));
+    const std::size_t arrived = file_access::Read(file, scratch, chunk);
+    dropped += arrived;
+    if (arrived < chunk) break;
+  }
+  return dropped;
+}
+
+// A plain file is not read at all: its size says whether the bytes are
+// there, and the next fetch starts further on. An input of unknown length
+// (a pipe) is read and its bytes dropped a chunk at a time, never held.
 bool CFileBinaryInStream_Continue::Skip(std::uint64_t byteCount) {
-  if (!ExpectBytes(byteCount)) return false;
+  if (byteCount == kUnreadable) return Fail();
+  if (knownSize == kSizeNotAsked) knownSize = file_access::PlainFileSize(file);
+  if (knownSize >= 0 && !ExpectBytes(byteCount)) return false;
   const std::size_t held =
       static_cast<std::size_t>(std::min<std::uint64_t>(byteCount, readAhead.Size()));
   readAhead.Take(nullptr, held);
   std::uint64_t left = byteCount - held;
-  if (access == Access::Sequential) {
-    char scratch[4096];
+  if (knownSize < 0) {
+    char scratch[16384];
     while (left > 0) {
       const std::size_t chunk =
           static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof scratch));

@@ -16,8 +16,8 @@ class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
   // cursor, and starts at cursor.nextOffset. A plain file is read at offsets,
   // so every call reads what the file holds now, however it was rewritten,
   // truncated or grown since. An input without offsets (a pipe) is read on
-  // from cursor.handlePosition only; the stream then reads no byte ahead of
-  // what a record asks for.
+  // from cursor.handlePosition only, its bytes up to cursor.nextOffset
+  // dropped; the stream then reads no byte ahead of what a record asks for.
   CFileBinaryInStream_Continue(std::FILE* file, FileCursor& cursor);
   // Saves the position into the cursor unless a read failed or the stream is
   // destroyed by an exception (the call was abandoned).
@@ -52,6 +52,9 @@ class CFileBinaryInStream_Continue : public CMessagingBinaryInStream {
   // without offsets, which is never read ahead. Returns how many arrived.
   std::size_t Fetch(char* p, std::size_t needed, std::size_t room);
   bool BecomeSequential();
+  // Reads and drops up to byteCount bytes of an input without offsets;
+  // returns how many arrived.
+  std::uint64_t Drop(std::uint64_t byteCount);
   bool Prefetch(std::uint64_t byteCount);
 
   std::FILE* file;
