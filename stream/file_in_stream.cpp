@@ -46,7 +46,9 @@ bool CFileBinaryInStream_Continue::ReadThroughReadAhead(char* p, std::size_t byt
   if (byteCount == 0) return true;
   // Large reads go straight to the caller.
   if (byteCount >= ReadAhead::kMaxBlock) return Fetch(p, byteCount, byteCount) == byteCount;
-  const std::size_t room = std::max(byteCount, nextFill);
+  // An input without offsets delivers no more than is needed: no room is
+  // made for more.
+  const std::size_t room = access == Access::Sequential ? byteCount : std::max(byteCount, nextFill);
   nextFill = std::min(2 * nextFill, ReadAhead::kMaxBlock);
   const std::size_t arrived = Fetch(readAhead.Reserve(room), byteCount, room);
   readAhead.Commit(arrived);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <thread>
 
 #include "records/analysis_result.h"
 #include "records/dataset_real.h"
+#include "records/file_record_source.h"
 #include "stream/file_access.h"
 #include "stream/file_in_stream.h"
 #include "stream/read_ahead.h"
@@ -19,10 +21,13 @@
 
 namespace {
 std::atomic<std::size_t> largestAllocation{0};
+constexpr std::size_t kBigAllocation = 64 * 1024;
+std::atomic<int> bigAllocations{0};  // of kBigAllocation bytes or more
 }  // namespace
 
 // Every allocation of this program is measured.
 void* operator new(std::size_t size) {
+  if (size >= kBigAllocation) ++bigAllocations;
   std::size_t seen = largestAllocation.load();
   while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
   }
@@ -105,6 +110,71 @@ TEST_F(Pipe, ImagesAndRecordsArriveWholeAcrossCalls) {
     ASSERT_TRUE(dataset.Read(stream));
   }
   EXPECT_EQ(dataset.time, 77);
+  std::fclose(file);
+}
+
+std::vector<std::uint8_t> Dataset(std::int64_t time) {
+  return Bytes().Le32(1).Le32(2).Le16(5).Le16(6).Le16(2500).Le64(time);
+}
+
+// A start offset on a pipe: the bytes before it are read and dropped.
+TEST_F(Pipe, AStartOffsetSkipsThatManyBytes) {
+  Bytes bytes;
+  bytes.Append(std::vector<std::uint8_t>(100000, 0xAB));
+  bytes.Append(Dataset(7));
+  bytes.Append(Dataset(8));
+  Feed(bytes);
+  std::FILE* file = file_access::OpenForReading(path.c_str());
+  ASSERT_NE(file, nullptr);
+  FileRecordSource source(file, 100000, HUGE_VAL);
+  CDatasetReal dataset;
+  ASSERT_TRUE(source.Next(dataset));
+  EXPECT_EQ(dataset.time, 7);
+  EXPECT_EQ(source.RecordStart(), 100000);
+  ASSERT_TRUE(source.Next(dataset));
+  EXPECT_EQ(dataset.time, 8);
+  EXPECT_FALSE(source.Next(dataset));
+  EXPECT_EQ(source.StopReason(), Stop::End);
+  EXPECT_EQ(source.Offset(), 100000 + 2 * static_cast<std::int64_t>(Dataset(0).size()));
+  std::fclose(file);
+}
+
+// A pipe that ends before the start offset: the record there is cut short.
+TEST_F(Pipe, APipeThatEndsBeforeTheStartIsTruncated) {
+  Feed(std::vector<std::uint8_t>(50, 0));
+  std::FILE* file = file_access::OpenForReading(path.c_str());
+  ASSERT_NE(file, nullptr);
+  FileRecordSource source(file, 100, HUGE_VAL);
+  CDatasetReal dataset;
+  EXPECT_FALSE(source.Next(dataset));
+  EXPECT_EQ(source.StopReason(), Stop::Truncated);
+  EXPECT_EQ(source.ErrorText(), "Incorrect character count returned");
+  EXPECT_EQ(source.Offset(), 100);
+  std::fclose(file);
+}
+
+// Skimming records with images on a pipe: the pixels are dropped as they
+// arrive, never read ahead; the one big allocation is the record's image.
+TEST_F(Pipe, SkimmedImagesAreNotHeld) {
+  Bytes bytes;
+  for (int k = 0; k < 2; ++k) {
+    bytes.Append(FatHeader(1024, 1024));
+    bytes.Append(std::vector<std::uint8_t>(4 * 1024 * 1024, 0));
+  }
+  Feed(bytes);
+  std::FILE* file = file_access::OpenForReading(path.c_str());
+  ASSERT_NE(file, nullptr);
+  bigAllocations = 0;
+  {
+    FileRecordSource source(file, 0, HUGE_VAL, true);
+    CFatAnalysisResult fat;
+    ASSERT_TRUE(source.Next(fat));
+    ASSERT_TRUE(source.Next(fat));
+    EXPECT_EQ(fat.result.width(), 1024);
+    EXPECT_FALSE(source.Next(fat));
+    EXPECT_EQ(source.StopReason(), Stop::End);
+  }
+  EXPECT_EQ(bigAllocations.load(), 1) << "bytes of the images were held";
   std::fclose(file);
 }
 

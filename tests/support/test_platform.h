@@ -20,4 +20,9 @@ std::string StoreScratchFile(const std::uint8_t* bytes, std::size_t size);
 // costs no disk where the file system keeps sparse files. Throws on failure.
 void WriteAt(const std::string& path, const std::vector<std::uint8_t>& bytes, std::int64_t offset);
 
+// Runs the program at a UTF-8 path with UTF-8 arguments (on Windows passed
+// as a UTF-16 command line), its standard output and error discarded, and
+// returns its exit code (-1 when it cannot be run).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
 }  // namespace test_platform
