@@ -476,7 +476,8 @@ std::size_t ColumnFields::RecordCountOfColumns(const mxArray* s) {
 // the columns of one record differ only in the texts (a row, or a cell) and
 // in what a line or object holds; for the other records both read alike.
 bool IsColumnsForm(const mxArray* records, int op) {
-  if (mxGetNumberOfElements(records) != 1) return false;
+  // Without fields there are no columns to count rows in: one record.
+  if (mxGetNumberOfElements(records) != 1 || mxGetNumberOfFields(records) == 0) return false;
   if (op == 2 || op == 4) {
     const mxArray* information = mxGetField(records, 0, "Information");
     return information != nullptr && mxIsCell(information);

@@ -79,6 +79,15 @@
 %!     VarneskMatlabWrite (op, "out.bin", columns);
 %!     assert (file_bytes ("out.bin"), uint8 (bytes));
 %!   endfor
+%!   % The struct array too, with the same members, read whole or in part.
+%!   records = VarneskMatlabReadAll (op, path, "AllFields", true);
+%!   assert (fieldnames (records), fieldnames (columns));
+%!   VarneskMatlabWrite (op, "out.bin", records);
+%!   assert (file_bytes ("out.bin"), uint8 (bytes));
+%!   rest = VarneskMatlabReadAll (op, path, numel (sample_record (op, 1)), Inf, "allfields", 1);
+%!   VarneskMatlabWrite (op, "out.bin", [records(1), rest]);
+%!   assert (file_bytes ("out.bin"), uint8 (bytes));
+%!   assert (VarneskMatlabReadAll (op, path, 0, 2, "AllFields", false), VarneskMatlabReadAll (op, path, 0, 2));
 %! endfor
 %! path = write_file ("old.bin", older_line (1, true));
 %! VarneskMatlabWrite (2, "new.bin", VarneskMatlabReadAll (2, path));
@@ -94,6 +103,11 @@
 %! c = VarneskMatlabReadColumns (3, path, "AllFields", true);
 %! assert ({c.RangeLists{1}, c.FlagA, c.FlagB, c.IntValue}, {{[4 2 3]}, 0, 1, 4});
 %! assert (fieldnames (VarneskMatlabReadColumns (3, path)), {"data"; "Threshold"});
+%! r = VarneskMatlabReadAll (3, path, "AllFields", true);
+%! assert ({r.RangeLists, r.FlagA, r.FlagB, r.IntValue}, {{[4 2 3]}, 0, 1, 4});
+%! r = VarneskMatlabReadAll (0, write_file ("d.bin", dataset_v2 ([1 2], [2500 -29 7], 5, -3, 123456)), "AllFields", true);
+%! assert ({r.TemperatureCount, r.Temperatures, r.ExtraShort, r.ExtraLong}, ...
+%!         {3, [25 -0.29 0.07], -3, 123456}, 1e-12);
 %! % Without them a dataset has one temperature, an object no range lists.
 %! d.Temperature = 21.5; d.Time = 3; d.e = [1 2 3];
 %! VarneskMatlabWrite (0, "plain.bin", d);
