@@ -3,7 +3,7 @@
 %   [columns, errorText, endOffset, stopReason] = VarneskMatlabReadColumns(opIndex, path)
 %   [...] = VarneskMatlabReadColumns(opIndex, path, startOffset)
 %   [...] = VarneskMatlabReadColumns(opIndex, path, startOffset, maxRecords)
-%   [...] = VarneskMatlabReadColumns(..., 'Class', 'native')
+%   [...] = VarneskMatlabReadColumns(..., 'Class', 'native', 'AllFields', true)
 %
 %   Reads what VarneskMatlabReadAll reads, with the same arguments, stopping
 %   rules, errorText, endOffset (resume with it) and stopReason, but returns
@@ -39,11 +39,21 @@
 %   5        Time, ColorValue, ColorResult
 %   6        Time, FatValue, FatResult
 %
-%   'Class', 'double' (the default) gives doubles, as VarneskMatlabReadAll.
-%   'Class', 'native' keeps the file's own classes: samples int16, the
-%   values of resampled lines, images and signal boundaries single,
-%   thresholds uint8, times int64; computed values (temperatures) and
-%   values the file holds as doubles stay double.
+%   Options, as name-value pairs after the arguments (names and texts in
+%   any case); an option name must be a text:
+%   'Class'      'double' (the default) gives doubles, as
+%                VarneskMatlabReadAll. 'native' keeps the file's own
+%                classes: samples int16, the values of resampled lines,
+%                images and signal boundaries single, thresholds uint8,
+%                times int64; computed values (temperatures) and values the
+%                file holds as doubles stay double.
+%   'AllFields'  true (or 1) also gives the members the structs do not
+%                show, as VarneskMatlabReadAll's option of that name does:
+%                TemperatureCount, Temperatures (N x 3), ExtraShort and
+%                ExtraLong for operation 0, RangeLists, FlagA, FlagB and
+%                IntValue for operation 3. Columns read so from a file in
+%                the newest versions write back the identical bytes.
+%                Default false.
 %
 %   In MATLAB, a struct of N-row columns is what struct2table takes:
 %     columns = VarneskMatlabReadColumns(0, 'datasets.bin');
@@ -53,8 +63,8 @@
 %   Raised errors are VarneskMatlabReadAll's, with identifiers
 %   VarneskMatlabReadColumns:argumentCount, :notDouble, :notScalar, :badPath,
 %   :badOffset, :badMaxRecords, :unknownOperation, :outOfMemory, :readFailed,
-%   and for the options :unknownOption and :badOptionValue, whose texts name
-%   the option.
+%   :internalError, and for the options :unknownOption and :badOptionValue,
+%   whose texts name the option.
 %
 %   Example:
 %     columns = VarneskMatlabReadColumns(0, 'datasets.bin', 'Class', 'native');

@@ -27,7 +27,7 @@ echo "== the C++ suite on other platforms"
 bash scripts/test-windows.sh | tee -a "$log"
 bash scripts/test-linux32.sh | tee -a "$log"
 
-echo "== fuzzing both entry points and the round trip"
+echo "== fuzzing the entry points, their arguments and the round trip"
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh
 
 passed=$( {
