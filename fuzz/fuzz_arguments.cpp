@@ -35,7 +35,6 @@ void Check(bool condition, const char* what, const std::string& detail = "") {
   }
 }
 
-
 // Two records of each operation, and the folder the writer writes into.
 struct Files {
   Files() {
@@ -57,23 +56,41 @@ const Files& TheFiles() {
   return files;
 }
 
-const double kNumbers[] = {0,     1,          2,       3,      4,      5,       6,     7,
-                           -1,    0.5,        2.5,     -0.5,   NAN,    INFINITY, -INFINITY,
-                           255,   256,        32767,   32768,  -32769, 4095,    4096,
-                           0x1p31, 0x1p53,    0x1p53 + 2, 0x1p63, -0x1p63, 0x1p64, 1e300,
-                           -0.0,  1e-300};
+const double kNumbers[] = {0,          1,      2,       3,      4,     5,        6,         7,
+                           -1,         0.5,    2.5,     -0.5,   NAN,   INFINITY, -INFINITY, 255,
+                           256,        32767,  32768,   -32769, 4095,  4096,     0x1p31,    0x1p53,
+                           0x1p53 + 2, 0x1p63, -0x1p63, 0x1p64, 1e300, -0.0,     1e-300};
 
-const host::ClassId kIntegerClasses[] = {host::ClassId::Int8,   host::ClassId::UInt8,
-                                         host::ClassId::Int16,  host::ClassId::UInt16,
-                                         host::ClassId::Int32,  host::ClassId::UInt32,
-                                         host::ClassId::Int64,  host::ClassId::UInt64};
+const host::ClassId kIntegerClasses[] = {
+    host::ClassId::Int8,  host::ClassId::UInt8,  host::ClassId::Int16, host::ClassId::UInt16,
+    host::ClassId::Int32, host::ClassId::UInt32, host::ClassId::Int64, host::ClassId::UInt64};
 
-const char* const kFieldNames[] = {
-    "Temperature", "Time",       "e",          "ColorAnalysis",    "FatAnalysis", "ColorValue",
-    "ColorResult", "FatValue",   "FatResult",  "SignalBoundaries", "Start",       "Stop",
-    "Information", "SerialNumber", "SignalRanges", "data",         "Threshold",   "RangeLists",
-    "FlagA",       "FlagB",      "IntValue",   "TemperatureCount", "Temperatures", "ExtraShort",
-    "ExtraLong",   "Mine"};
+const char* const kFieldNames[] = {"Temperature",
+                                   "Time",
+                                   "e",
+                                   "ColorAnalysis",
+                                   "FatAnalysis",
+                                   "ColorValue",
+                                   "ColorResult",
+                                   "FatValue",
+                                   "FatResult",
+                                   "SignalBoundaries",
+                                   "Start",
+                                   "Stop",
+                                   "Information",
+                                   "SerialNumber",
+                                   "SignalRanges",
+                                   "data",
+                                   "Threshold",
+                                   "RangeLists",
+                                   "FlagA",
+                                   "FlagB",
+                                   "IntValue",
+                                   "TemperatureCount",
+                                   "Temperatures",
+                                   "ExtraShort",
+                                   "ExtraLong",
+                                   "Mine"};
 
 class ArgumentMaker {
  public:
@@ -95,8 +112,8 @@ class ArgumentMaker {
       case 2:
         return path;
       case 3:
-        return in.PickValueInArray({"Class", "class", "AllFields", "ALLFIELDS", "append",
-                                    "Append", "native", "double", "Native", "next"});
+        return in.PickValueInArray({"Class", "class", "AllFields", "ALLFIELDS", "append", "Append",
+                                    "native", "double", "Native", "next"});
       case 4:
         return "";
       case 5:
@@ -127,8 +144,7 @@ class ArgumentMaker {
       case 5:
         return Sparse(rows + 1, columns, kind == 5);
       case 6:
-        return host::MakeTyped(host::ClassId::Logical, {rows, columns},
-                               Numbers(rows * columns));
+        return host::MakeTyped(host::ClassId::Logical, {rows, columns}, Numbers(rows * columns));
       case 7:
         return host::MakeIntegerScalar(in.PickValueInArray(kIntegerClasses),
                                        in.ConsumeIntegral<std::uint64_t>());
@@ -136,8 +152,7 @@ class ArgumentMaker {
         return host::MakeTyped(in.PickValueInArray(kIntegerClasses), {rows, columns},
                                SmallWholes(rows * columns));
       case 9:
-        return host::MakeTyped(host::ClassId::Single, {rows, columns},
-                               Floats(rows * columns));
+        return host::MakeTyped(host::ClassId::Single, {rows, columns}, Floats(rows * columns));
       case 10:
         return mxCreateString(Text().c_str());
       case 11: {
@@ -182,9 +197,9 @@ class ArgumentMaker {
     const Files& files = TheFiles();
     const int form = in.ConsumeIntegralInRange(0, 3);
     const EntryPoint& reader = EntryPoints()[form < 2 ? 1 : 2];
-    std::vector<mxArray*> arguments = {DoubleScalar(op),
-                                       mxCreateString(files.paths[static_cast<std::size_t>(op)].c_str()),
-                                       DoubleScalar(0), DoubleScalar(in.ConsumeBool() ? 1 : 2)};
+    std::vector<mxArray*> arguments = {
+        DoubleScalar(op), mxCreateString(files.paths[static_cast<std::size_t>(op)].c_str()),
+        DoubleScalar(0), DoubleScalar(in.ConsumeBool() ? 1 : 2)};
     if (form == 1 || form == 3) {
       arguments.push_back(mxCreateString("AllFields"));
       arguments.push_back(mxCreateLogicalScalar(true));
@@ -264,8 +279,9 @@ mxArray* Argument(ArgumentMaker& make, FuzzedDataProvider& in, const EntryPoint&
       return DoubleScalar(op);
     case 1:
       if (entry.function == VarneskMatlab_mexFunction)
-        return mxCreateString(in.ConsumeBool() ? "0 next"
-                                               : ("0 " + files.paths[static_cast<std::size_t>(op)]).c_str());
+        return mxCreateString(in.ConsumeBool()
+                                  ? "0 next"
+                                  : ("0 " + files.paths[static_cast<std::size_t>(op)]).c_str());
       return mxCreateString(write ? files.output.c_str()
                                   : files.paths[static_cast<std::size_t>(op)].c_str());
     case 2:
@@ -282,16 +298,16 @@ mxArray* Argument(ArgumentMaker& make, FuzzedDataProvider& in, const EntryPoint&
   }
 }
 
-const std::set<std::string> kReaderErrors = {
-    "argumentCount", "notDouble",    "notScalar",     "unknownOperation", "outOfMemory",
-    "readFailed",    "badPath",      "badOffset",     "badMaxRecords",    "unknownOption",
-    "badOptionValue"};
+const std::set<std::string> kReaderErrors = {"argumentCount",    "notDouble",     "notScalar",
+                                             "unknownOperation", "outOfMemory",   "readFailed",
+                                             "badPath",          "badOffset",     "badMaxRecords",
+                                             "unknownOption",    "badOptionValue"};
 const std::set<std::string> kWriterErrors = {
-    "argumentCount", "notDouble",   "notScalar",      "unknownOperation", "outOfMemory",
-    "badPath",       "unknownOption", "badRecords",   "missing",          "badValue",
-    "badText",       "textTooLong", "notWhole",       "outOfRange",       "sampleRange",
-    "sampleCount",   "valueCount",  "datasetCount",   "temperatureRange", "valueRange",
-    "thresholdRange", "imageSize",  "cannotOpen",     "writeFailed"};
+    "argumentCount",  "notDouble",     "notScalar",    "unknownOperation", "outOfMemory",
+    "badPath",        "unknownOption", "badRecords",   "missing",          "badValue",
+    "badText",        "textTooLong",   "notWhole",     "outOfRange",       "sampleRange",
+    "sampleCount",    "valueCount",    "datasetCount", "temperatureRange", "valueRange",
+    "thresholdRange", "imageSize",     "cannotOpen",   "writeFailed"};
 
 enum class Injected { Nothing, StringCopy, HostError, Interrupt, BadAlloc, LogicError };
 
@@ -329,9 +345,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int op = in.ConsumeIntegralInRange(0, kOperationCount - 1);
   const std::size_t count = in.ConsumeIntegralInRange<std::size_t>(0, 8);
   const int nlhs = in.ConsumeIntegralInRange(0, entry.outputs);
-  const Injected injected = static_cast<Injected>(in.ConsumeIntegralInRange(0, 5) == 0
-                                                      ? in.ConsumeIntegralInRange(1, 5)
-                                                      : 0);
+  const Injected injected = static_cast<Injected>(
+      in.ConsumeIntegralInRange(0, 5) == 0 ? in.ConsumeIntegralInRange(1, 5) : 0);
   const long at = in.ConsumeIntegralInRange(0, 12);
   const std::size_t arraysBefore = host::LiveArrays();
   {

@@ -74,8 +74,8 @@ Description Describe(const mxArray* a) {
   const char* first = *complex != '\0' ? complex : *sparse != '\0' ? sparse : className;
   const bool vowel = std::strchr("aeiou", first[0]) != nullptr;
   if (IsOneByOne(a))
-    std::snprintf(description.text, sizeof description.text, "%s %s%s%s scalar",
-                  vowel ? "an" : "a", sparse, complex, className);
+    std::snprintf(description.text, sizeof description.text, "%s %s%s%s scalar", vowel ? "an" : "a",
+                  sparse, complex, className);
   else
     std::snprintf(description.text, sizeof description.text, "a %s %s%s%s", size, sparse, complex,
                   className);

@@ -18,7 +18,9 @@ constexpr ErrorKind kReadFailed{"readFailed", "Reading the record failed: %s\n"}
 constexpr ErrorKind kInternalError{"internalError", "Internal error of the module: %s\n"};
 // Option names and values, for every entry point that takes options.
 constexpr ErrorKind kOptionNameNotText{
-    "unknownOption", "Parameter %d must be the name of an option, but is %s: option names are texts.\n"};
+    "unknownOption",
+    "Parameter %d must be the name of an option, but is %s: option names are texts.\n"};
 constexpr ErrorKind kUnknownOption{"unknownOption", "Unknown option '%s': %s.\n"};
-constexpr ErrorKind kOptionWithoutValue{"badOptionValue", "The option '%s' has no value after it.\n"};
+constexpr ErrorKind kOptionWithoutValue{"badOptionValue",
+                                        "The option '%s' has no value after it.\n"};
 }  // namespace errors

@@ -31,8 +31,9 @@ constexpr ErrorKind kArgumentCount{
     "argumentCount", "Expected three or four parameters: [opIndex, path, records, 'append'].\n"};
 constexpr ErrorKind kBadPath{"badPath", "The path must be a character row. It is %s.\n"};
 constexpr ErrorKind kPathNamesNoFile{
-    "badPath", "The path must be a character row that names a file. It is empty or holds a NUL "
-               "character.\n"};
+    "badPath",
+    "The path must be a character row that names a file. It is empty or holds a NUL "
+    "character.\n"};
 constexpr ErrorKind kOutOfMemory{"outOfMemory", "Not enough memory to write the records.\n"};
 
 enum { IN_OP, IN_PATH, IN_RECORDS, IN_MODE, IN_END };
@@ -83,7 +84,8 @@ bool ModeAsked(int nrhs, const mxArray* prhs[], bool& append, CallError& error) 
   const MatlabString text(mode);
   if (text.get() == nullptr) throw std::bad_alloc();
   append = SameLetters(text.get(), "append");
-  if (!append) error.Set(kComponent, errors::kUnknownOption, text.get(), "the only option is 'append'");
+  if (!append)
+    error.Set(kComponent, errors::kUnknownOption, text.get(), "the only option is 'append'");
   return append;
 }
 

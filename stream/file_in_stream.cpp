@@ -81,8 +81,9 @@ std::size_t CFileBinaryInStream_Continue::Fetch(char* p, std::size_t needed, std
 bool CFileBinaryInStream_Continue::BecomeSequential() {
   if (access == Access::NotYetKnown && cursor.handlePosition >= 0 &&
       cursor.handlePosition <= fetchOffset) {
-    const std::int64_t reached = cursor.handlePosition + static_cast<std::int64_t>(Drop(
-                                     static_cast<std::uint64_t>(fetchOffset - cursor.handlePosition)));
+    const std::int64_t reached =
+        cursor.handlePosition + static_cast<std::int64_t>(Drop(static_cast<std::uint64_t>(
+                                    fetchOffset - cursor.handlePosition)));
     if (reached == fetchOffset) {
       access = Access::Sequential;
       return true;

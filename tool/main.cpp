@@ -189,5 +189,10 @@ int main(int argc, char** argv) {
                  OperationList().c_str());
     return kExitUsage;
   }
-  return info->parsed() ? Info(options) : Dump(options);
+  try {
+    return info->parsed() ? Info(options) : Dump(options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "varnesk: %s\n", kOutOfMemory);
+    return kExitRecordFailed;
+  }
 }

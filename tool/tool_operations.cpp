@@ -27,8 +27,8 @@ struct RecordTool {
     JsonWriter json(out);
     CsvWriter csv(out);
     SkimmingInStream images(source.Reader(), SkimmingInStream::Skims::Images);
-    CInStream& through = format == DumpFormat::Csv ? static_cast<CInStream&>(images)
-                                                   : source.Reader();
+    CInStream& through =
+        format == DumpFormat::Csv ? static_cast<CInStream&>(images) : source.Reader();
     std::int64_t count = 0;
     for (;;) {
       Record record;

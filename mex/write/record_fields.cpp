@@ -341,9 +341,9 @@ class ColumnFields final : public RecordFields {
   bool ScalarValue(const char* name, ScalarNumber& number) override {
     const Column& column = Find(name);
     if (column.stacks != Stacks::Scalars)
-      return Fail("badValue", name,
-                  "must be a real numeric scalar, or an N x 1 column of them, " +
-                      Not(column.array));
+      return Fail(
+          "badValue", name,
+          "must be a real numeric scalar, or an N x 1 column of them, " + Not(column.array));
     number = column.view.At(row);
     return true;
   }
@@ -538,9 +538,9 @@ bool RecordFields::Whole(const char* name, std::int64_t low, std::int64_t high,
   ScalarNumber number;
   if (!ScalarValue(name, number)) return false;
   if (number.beyondInt64)
-    return Fail("outOfRange", name,
-                "is beyond the largest 64-bit integer (" +
-                    std::to_string(number.unsignedWhole) + ")");
+    return Fail(
+        "outOfRange", name,
+        "is beyond the largest 64-bit integer (" + std::to_string(number.unsignedWhole) + ")");
   if (!number.isInteger) {
     // 2^63 is the first double beyond int64; -2^63 is int64's smallest.
     const double v = number.value;
@@ -564,9 +564,9 @@ bool RecordFields::Whole(const char* name, std::int64_t low, std::int64_t high,
 
 std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem) {
   if (!mxIsStruct(records)) {
-    problem = {"badRecords",
-               "the records must be a struct, a struct array or a struct of columns, " +
-                   Not(records)};
+    problem = {
+        "badRecords",
+        "the records must be a struct, a struct array or a struct of columns, " + Not(records)};
     return 0;
   }
   if (IsColumnsForm(records, op)) return ColumnFields::RecordCountOfColumns(records);

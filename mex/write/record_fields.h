@@ -26,9 +26,9 @@ struct WriteProblem {
 // holds (a uint64 above the largest int64).
 struct ScalarNumber {
   double value = 0.0;
-  bool isInteger = false;       // of an integer or logical class: whole is exact
-  std::int64_t whole = 0;       // meaningful when isInteger and not beyondInt64
-  bool beyondInt64 = false;     // a uint64 above the largest int64
+  bool isInteger = false;           // of an integer or logical class: whole is exact
+  std::int64_t whole = 0;           // meaningful when isInteger and not beyondInt64
+  bool beyondInt64 = false;         // a uint64 above the largest int64
   std::uint64_t unsignedWhole = 0;  // its value then
 };
 

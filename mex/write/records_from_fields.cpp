@@ -58,8 +58,7 @@ std::string Place(std::size_t index, std::size_t columns) {
 
 // The first value that does not fit, named with its place in the field.
 bool FailValue(RecordFields& fields, const char* name, Fit fit, const char* what,
-               const char* outsideMnemonic, const char* range, double v,
-               const std::string& place) {
+               const char* outsideMnemonic, const char* range, double v, const std::string& place) {
   const std::string where = " (" + NumberText(v) + " at " + place + ")";
   if (fit == Fit::NotWhole)
     return fields.Fail("notWhole", name,
@@ -183,8 +182,8 @@ bool RangeLists(RecordFields& fields, std::vector<CRangeList>& lists) {
         const double v = m.values[r * 3 + c];
         const Fit fit = WholeWithin(v, -2147483648.0, 2147483647.0);
         if (fit != Fit::Fits)
-          return FailValue(fields, "RangeLists", fit, "a value", "valueRange",
-                           "the int32 range", v, Place(r * 3 + c, 3));
+          return FailValue(fields, "RangeLists", fit, "a value", "valueRange", "the int32 range", v,
+                           Place(r * 3 + c, 3));
         *parts[c] = static_cast<std::int32_t>(v);
       }
     }

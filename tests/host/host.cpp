@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <set>
-#include <limits>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -280,9 +280,7 @@ const char* mxGetClassName(const mxArray* array) { return InfoOf(Checked(array)-
 bool mxIsDouble(const mxArray* array) { return Checked(array)->classId == host::ClassId::Double; }
 bool mxIsSingle(const mxArray* array) { return Checked(array)->classId == host::ClassId::Single; }
 bool mxIsChar(const mxArray* array) { return Checked(array)->classId == host::ClassId::Char; }
-bool mxIsLogical(const mxArray* array) {
-  return Checked(array)->classId == host::ClassId::Logical;
-}
+bool mxIsLogical(const mxArray* array) { return Checked(array)->classId == host::ClassId::Logical; }
 bool mxIsNumeric(const mxArray* array) { return InfoOf(Checked(array)->classId).numeric; }
 bool mxIsComplex(const mxArray* array) { return Checked(array)->complex; }
 bool mxIsSparse(const mxArray* array) { return Checked(array)->sparse; }
@@ -363,7 +361,8 @@ char* mxArrayToString(const mxArray* array) {
 
 void mxFree(void* memory) {
   if (memory == nullptr) return;
-  if (liveStringCopies.erase(memory) == 0) Refuse("mxFree of memory the test host did not hand out");
+  if (liveStringCopies.erase(memory) == 0)
+    Refuse("mxFree of memory the test host did not hand out");
   std::free(memory);
 }
 
@@ -427,7 +426,8 @@ mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int fieldCount, const char** f
 
 int mxGetNumberOfFields(const mxArray* array) {
   const mxArray* a = Checked(array);
-  if (a->classId != host::ClassId::Struct) Refuse("mxGetNumberOfFields of an array that is no struct");
+  if (a->classId != host::ClassId::Struct)
+    Refuse("mxGetNumberOfFields of an array that is no struct");
   return static_cast<int>(a->fieldNames.size());
 }
 
@@ -615,9 +615,9 @@ mxArray* MakeTyped(ClassId classId, const std::vector<std::size_t>& dimensions,
 
 mxArray* MakeSparse(std::size_t rows, std::size_t columns, const std::vector<SparseEntry>& entries,
                     bool logical, bool complex) {
-  mxArray* array = logical ? mxCreateSparseLogicalMatrix(rows, columns, entries.size())
-                           : mxCreateSparse(rows, columns, entries.size(),
-                                            complex ? mxCOMPLEX : mxREAL);
+  mxArray* array =
+      logical ? mxCreateSparseLogicalMatrix(rows, columns, entries.size())
+              : mxCreateSparse(rows, columns, entries.size(), complex ? mxCOMPLEX : mxREAL);
   std::size_t k = 0;
   for (std::size_t column = 0; column < columns; ++column) {
     array->jc[column] = k;

@@ -31,8 +31,8 @@ inline const std::vector<EntryPoint>& EntryPoints() {
   static const std::vector<EntryPoint> entries = {
       {"VarneskMatlab", "VarneskMatlab", VarneskMatlab_mexFunction, 2},
       {"VarneskMatlabReadAll", "VarneskMatlabReadAll", VarneskMatlabReadAll_mexFunction, 4},
-      {"VarneskMatlabReadColumns", "VarneskMatlabReadColumns",
-       VarneskMatlabReadColumns_mexFunction, 4},
+      {"VarneskMatlabReadColumns", "VarneskMatlabReadColumns", VarneskMatlabReadColumns_mexFunction,
+       4},
       {"VarneskMatlabIndex", "VarneskMatlabIndex", VarneskMatlabIndex_mexFunction, 4},
       {"VarneskMatlabWrite", "VarneskMatlab:write", VarneskMatlabWrite_mexFunction, 1}};
   return entries;

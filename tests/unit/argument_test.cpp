@@ -131,12 +131,12 @@ TEST_F(Arguments, ALongTextIsRaisedWhole) {
 // A sparse scalar holds a value only when it is not zero: Jc says whether.
 TEST_F(Arguments, ASparseOperationIndexIsReadAsItsValue) {
   const std::string bytes = "0 " + path;
-  const MexReply nine = CallFunctionWith(
-      VarneskMatlab_mexFunction, 2,
-      {host::MakeSparse(1, 1, {{0, 0, 9.0}}), mxCreateString(bytes.c_str())});
+  const MexReply nine =
+      CallFunctionWith(VarneskMatlab_mexFunction, 2,
+                       {host::MakeSparse(1, 1, {{0, 0, 9.0}}), mxCreateString(bytes.c_str())});
   EXPECT_EQ(nine.raisedText, "Unknown operation 9\n");
-  const MexReply zero = CallFunctionWith(VarneskMatlab_mexFunction, 2,
-                                         {host::MakeSparse(1, 1, {}), mxCreateString(bytes.c_str())});
+  const MexReply zero = CallFunctionWith(
+      VarneskMatlab_mexFunction, 2, {host::MakeSparse(1, 1, {}), mxCreateString(bytes.c_str())});
   ASSERT_TRUE(zero.record);
   EXPECT_EQ(host::ClassOf(zero.record.get()), host::ClassId::Struct);
   const MexReply all = CallFunctionWith(VarneskMatlabReadAll_mexFunction, 4,
