@@ -35,9 +35,11 @@ void Check(bool condition, const char* what, const std::string& detail = "") {
   }
 }
 
-// Two records of each operation, and the folder the writer writes into.
+// Two records of each operation, and the folder the writer writes into,
+// which is the working folder: the writer's relative paths land there.
 struct Files {
   Files() {
+    std::filesystem::current_path(dir.Path());
     for (int op = 0; op < kOperationCount; ++op) {
       std::vector<std::uint8_t> bytes = SampleRecord(op);
       const std::vector<std::uint8_t> again = SampleRecord(op);
@@ -309,6 +311,35 @@ const std::set<std::string> kWriterErrors = {
     "sampleCount",    "valueCount",    "datasetCount", "temperatureRange", "valueRange",
     "thresholdRange", "imageSize",     "cannotOpen",   "writeFailed"};
 
+// The writer writes where its path says: a text that could lead out of the
+// scratch folder (absolute, or through ".."), or that names a file the
+// readers read, becomes the folder's output.
+void KeepWritesInTheScratchFolder(const EntryPoint& entry, std::vector<mxArray*>& arguments) {
+  if (entry.function != VarneskMatlabWrite_mexFunction || arguments.size() < 2 ||
+      !mxIsChar(arguments[1]))
+    return;
+  const std::string text = host::Text(arguments[1]);
+  const std::string& output = TheFiles().output;
+  if (text == output) return;
+  if (text.find('/') != std::string::npos || text.find('\\') != std::string::npos ||
+      text.find(':') != std::string::npos || text.find("..") != std::string::npos ||
+      text.rfind("op", 0) == 0) {
+    mxDestroyArray(arguments[1]);
+    arguments[1] = mxCreateString(output.c_str());
+  }
+}
+
+// Everything the writer made is removed; the records it reads stay.
+void EmptyTheScratchFolder() {
+  const Files& files = TheFiles();
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(files.dir.Path(), ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("op", 0) != 0 || name.size() != 7)
+      std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
 enum class Injected { Nothing, StringCopy, HostError, Interrupt, BadAlloc, LogicError };
 
 void CheckReply(const MexReply& reply, const EntryPoint& entry, int nlhs, Injected injected) {
@@ -353,6 +384,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ArgumentMaker make(in);
     std::vector<mxArray*> arguments;
     for (std::size_t k = 0; k < count; ++k) arguments.push_back(Argument(make, in, entry, k, op));
+    KeepWritesInTheScratchFolder(entry, arguments);
     switch (injected) {
       case Injected::Nothing:
         break;
@@ -377,7 +409,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::FailArrayCreation(-1);
     CheckReply(reply, entry, nlhs, injected);
   }
-  std::remove(TheFiles().output.c_str());
+  if (entry.function == VarneskMatlabWrite_mexFunction) EmptyTheScratchFolder();
   Check(host::LiveArrays() == arraysBefore, "an array was created and left behind");
   Check(host::LiveStringCopies() == 0, "a string copy was not freed");
   return 0;

@@ -19,10 +19,12 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <io.h>
-#include <shellapi.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
+
+// After windows.h, which it builds on.
+#include <shellapi.h>
 #else
 #include <sys/stat.h>
 #include <sys/types.h>
