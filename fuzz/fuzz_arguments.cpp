@@ -35,11 +35,9 @@ void Check(bool condition, const char* what, const std::string& detail = "") {
   }
 }
 
-// Two records of each operation, and the folder the writer writes into,
-// which is the working folder: the writer's relative paths land there.
+// Two records of each operation, and the folder the writer writes into.
 struct Files {
   Files() {
-    std::filesystem::current_path(dir.Path());
     for (int op = 0; op < kOperationCount; ++op) {
       std::vector<std::uint8_t> bytes = SampleRecord(op);
       const std::vector<std::uint8_t> again = SampleRecord(op);
@@ -311,22 +309,21 @@ const std::set<std::string> kWriterErrors = {
     "sampleCount",    "valueCount",    "datasetCount", "temperatureRange", "valueRange",
     "thresholdRange", "imageSize",     "cannotOpen",   "writeFailed"};
 
-// The writer writes where its path says: a text that could lead out of the
-// scratch folder (absolute, or through ".."), or that names a file the
-// readers read, becomes the folder's output.
+// The writer writes where its path says: a name becomes a name in the
+// scratch folder, and a text that could lead out of it (a folder, "..", a
+// drive) or names a file the readers read becomes the folder's output.
 void KeepWritesInTheScratchFolder(const EntryPoint& entry, std::vector<mxArray*>& arguments) {
   if (entry.function != VarneskMatlabWrite_mexFunction || arguments.size() < 2 ||
-      !mxIsChar(arguments[1]))
+      !mxIsChar(arguments[1]) || mxGetM(arguments[1]) != 1)
     return;
   const std::string text = host::Text(arguments[1]);
-  const std::string& output = TheFiles().output;
-  if (text == output) return;
-  if (text.find('/') != std::string::npos || text.find('\\') != std::string::npos ||
-      text.find(':') != std::string::npos || text.find("..") != std::string::npos ||
-      text.rfind("op", 0) == 0) {
-    mxDestroyArray(arguments[1]);
-    arguments[1] = mxCreateString(output.c_str());
-  }
+  const Files& files = TheFiles();
+  if (text == files.output) return;
+  const bool leads = text.find_first_of("/\\:") != std::string::npos ||
+                     text.find("..") != std::string::npos || text.rfind("op", 0) == 0;
+  mxDestroyArray(arguments[1]);
+  arguments[1] = leads ? mxCreateString(files.output.c_str())
+                       : host::MakeCharMatrix({files.dir.Path() + "/" + text});
 }
 
 // Everything the writer made is removed; the records it reads stay.

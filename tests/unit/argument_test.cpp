@@ -66,8 +66,7 @@ TEST_F(Arguments, EveryEntryPointAnswersTheGoodCall) {
 }
 
 // Every text an entry point copies, failing in turn: the call raises its
-// out-of-memory error and holds nothing, or (VarneskMatlab's request, whose
-// class the spec lets through) never dereferences the null.
+// out-of-memory error, never reads the null and holds nothing.
 TEST_F(Arguments, ATextTheHostCannotCopyRaisesOutOfMemory) {
   for (const EntryPoint& entry : EntryPoints()) {
     for (long n = 0;; ++n) {
