@@ -6,12 +6,13 @@ set -euo pipefail
 # gnuplot, its fonts and ghostscript let the examples draw PNG files without a display.
 # mingw-w64 and Wine build and run the C++ suite for 64- and 32-bit Windows;
 # g++-multilib builds it for 32-bit Linux; octave-parallel runs the parallel examples;
-# CLI11 parses the command-line tool's options.
+# CLI11 parses the command-line tool's options; time and python3 measure and
+# decode the tool's output in its tests.
 packages=(g++ cmake make octave-dev libvigraimpex-dev googletest libgtest-dev
           libbenchmark-dev clang-format clang libclang-rt-14-dev
           gnuplot-nox fonts-freefont-otf ghostscript
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
-          g++-multilib octave-parallel libcli11-dev)
+          g++-multilib octave-parallel libcli11-dev time python3)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -3,8 +3,8 @@
 # through our test host, the end-to-end tests in Octave, the C++ suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the C++ suite built
 # for Windows x64 and x86 (run under Wine) and for 32-bit Linux, and a short
-# fuzzing run of both entry points and of Write against Read (FUZZ_SECONDS,
-# default 30).
+# fuzzing run of the gateway, the whole-file readers, Write against Read and
+# the arguments of all five entry points (FUZZ_SECONDS, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
