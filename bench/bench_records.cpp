@@ -121,7 +121,7 @@ void ServeFile(benchmark::State& state, const RecordFile& file, int op, WholeFil
     ArrayPtr arguments[] = {ArrayPtr(DoubleScalar(op)),
                             ArrayPtr(mxCreateString(file.path.c_str()))};
     const mxArray* prhs[] = {arguments[0].get(), arguments[1].get()};
-    FileRequest request = CheckFileRequest("bench", 2, prhs);
+    FileRequest request = CheckFileRequest("bench", kNoOptions, 2, prhs);
     request.native = native;
     mxArray* plhs[1] = {nullptr};
     ServeWholeFile("bench", request, reader, skim, 1, plhs);

@@ -15,8 +15,9 @@ namespace {
 // [result, errorText, endOffset, stopReason] of reader for the arguments.
 std::vector<ArrayPtr> Serve(WholeFileReader reader, bool skim, bool native,
                             const std::vector<mxArray*>& arguments) {
-  FileRequest request = CheckFileRequest("VarneskMatlabIndex", static_cast<int>(arguments.size()),
-                                         const_cast<const mxArray**>(arguments.data()));
+  FileRequest request =
+      CheckFileRequest("VarneskMatlabIndex", kNoOptions, static_cast<int>(arguments.size()),
+                       const_cast<const mxArray**>(arguments.data()));
   request.native = native;
   mxArray* outputs[4] = {nullptr, nullptr, nullptr, nullptr};
   ServeWholeFile("VarneskMatlabIndex", request, reader, skim, 4, outputs);

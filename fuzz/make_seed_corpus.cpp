@@ -2,9 +2,12 @@
 // or two valid records of that operation (the round trip's too); for
 // VarneskMatlabReadAll also a start offset of 0 and no record limit. With
 // each of the small fills, two records whole and cut where a window ends,
-// inside the last value and inside the last record.
+// inside the last value and inside the last record. The argument fuzzer's
+// seeds are bytes from a fixed seed: its input is a sequence of choices, not
+// a file.
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <set>
 #include <string>
 
@@ -35,9 +38,19 @@ bool WriteSeed(const std::string& path, const std::vector<std::uint8_t>& seed) {
 
 int main(int argc, char** argv) {
   const std::string target = argc == 3 ? argv[2] : "";
-  if (target != "gateway" && target != "read_all" && target != "round_trip") {
-    std::fprintf(stderr, "usage: %s FOLDER gateway|read_all|round_trip\n", argv[0]);
+  if (target != "gateway" && target != "read_all" && target != "round_trip" &&
+      target != "arguments") {
+    std::fprintf(stderr, "usage: %s FOLDER gateway|read_all|round_trip|arguments\n", argv[0]);
     return 2;
+  }
+  if (target == "arguments") {
+    std::mt19937 random(22);
+    for (int k = 0; k < 64; ++k) {
+      std::vector<std::uint8_t> seed(64 + 16 * (k % 8));
+      for (std::uint8_t& byte : seed) byte = static_cast<std::uint8_t>(random());
+      if (!WriteSeed(std::string(argv[1]) + "/seed" + std::to_string(k), seed)) return 1;
+    }
+    return 0;
   }
   const bool readAll = std::string(argv[2]) == "read_all";
   for (int op = 0; op < kOperationCount; ++op) {

@@ -7,13 +7,15 @@
 %   the file record by record.
 %
 %   opIndex       a double scalar, truncated toward zero: the record type at
-%                 the current position (the table below).
+%                 the current position (the table below). Of a complex
+%                 scalar the real part counts, of a sparse one its value.
 %   readFunction  a character row: its first character chooses file slot 0 or
 %                 1, the second is a separator that is never looked at, and
 %                 the rest is either a path, which opens that file for the
 %                 slot and reads its first record, or exactly "next", which
 %                 reads the record after the previous one in that slot.
-%                 Examples: '0 C:\data\run1.bin', '1 next'.
+%                 Examples: '0 C:\data\run1.bin', '1 next'. Any other
+%                 class answers '' and ''.
 %
 %   opIndex  record                          fields of the struct
 %   0        raw sample dataset              Temperature, Time, e (1 x N samples)
@@ -58,6 +60,8 @@
 %     VarneskMatlab:unknownOperation  'Unknown operation <n>' (only once a file is open)
 %     VarneskMatlab:outOfMemory       'Not enough memory to read the record.'
 %     VarneskMatlab:readFailed        'Reading the record failed: <why>'
+%     VarneskMatlab:internalError     'Internal error of the module: <why>' (a fault
+%                                     of the module's own; please report it)
 %   After a raised error the slot stays at the record, so the next call
 %   reads it again.
 %

@@ -20,9 +20,13 @@
 %   5, 6     Offset, Time, Width, Height (of the result image)
 %   Offset is where the record starts, in bytes from the start of the file.
 %
+%   It takes no options: a name-value pair after the arguments (such as
+%   'AllFields') is refused with :unknownOption.
+%
 %   Raised errors are those of VarneskMatlabReadAll, with identifiers
 %   VarneskMatlabIndex:argumentCount, :notDouble, :notScalar, :badPath,
-%   :badOffset, :badMaxRecords, :unknownOperation, :outOfMemory, :readFailed.
+%   :badOffset, :badMaxRecords, :unknownOperation, :unknownOption,
+%   :outOfMemory, :readFailed, :internalError.
 %
 %   Example: read record k alone, and a range of records.
 %     index = VarneskMatlabIndex(0, 'datasets.bin');

@@ -3,11 +3,35 @@
 %   [records, errorText, endOffset, stopReason] = VarneskMatlabReadAll(opIndex, path)
 %   [...] = VarneskMatlabReadAll(opIndex, path, startOffset)
 %   [...] = VarneskMatlabReadAll(opIndex, path, startOffset, maxRecords)
+%   [...] = VarneskMatlabReadAll(..., 'AllFields', true)
 %
 %   Reads records of the type opIndex (0 to 6, as for VarneskMatlab) back to
 %   back from byte startOffset (default 0) until the file ends exactly after a
 %   record, maxRecords (default Inf) were read, or a record fails. It keeps no
 %   file open and does not touch VarneskMatlab's file slots.
+%
+%   opIndex      a double scalar, as for VarneskMatlab (its real part; a
+%                sparse scalar counts as its value).
+%   path         a character row; UTF-8 names any file. A pipe or device
+%                is read from where it stands (startOffset bytes dropped).
+%   startOffset  a real double scalar, a whole number of bytes from 0 to
+%                2^53. Complex, sparse, logical and integer-class values
+%                are refused.
+%   maxRecords   a real double scalar, a whole number from 0, or Inf.
+%
+%   Options, as name-value pairs after the arguments (names in any case):
+%   'AllFields'  true (or 1) also gives the members of the file form that
+%                the structs do not show, after the usual fields: for a
+%                raw sample dataset (0) TemperatureCount, Temperatures (the
+%                three slots, 1 x 3), ExtraShort and ExtraLong; for an
+%                identified object (3) RangeLists (a 1 x R cell of n x 3
+%                matrices of line, start, stop), FlagA, FlagB and IntValue.
+%                VarneskMatlabWrite uses them: a struct array read this way
+%                from a file in the newest versions writes back the
+%                identical bytes. Default false. The other record types
+%                have no such members.
+%   An option name must be a text; any other name, or a name of another
+%   type, is refused with :unknownOption.
 %
 %   records    a 1 x N struct array with the fields VarneskMatlab returns for
 %              opIndex, so that [records.Time] is one row; 1 x 0 with those
@@ -34,12 +58,17 @@
 %     VarneskMatlabReadAll:argumentCount     'Expected two to four parameters: ...'
 %     VarneskMatlabReadAll:notDouble         'Parameter must be double type.'
 %     VarneskMatlabReadAll:notScalar         'Only one parameter supported.'
-%     VarneskMatlabReadAll:badPath           'The path must be a character row.'
-%     VarneskMatlabReadAll:badOffset         'startOffset must be a whole number of bytes, 0 or more.'
-%     VarneskMatlabReadAll:badMaxRecords     'maxRecords must be a whole number, 0 or more, or Inf.'
+%     VarneskMatlabReadAll:badPath           'The path must be a character row. It is <what>.'
+%     VarneskMatlabReadAll:badOffset         'startOffset must be a whole number of bytes, 0 or more. It is <what>.'
+%     VarneskMatlabReadAll:badMaxRecords     'maxRecords must be a whole number, 0 or more, or Inf. It is <what>.'
 %     VarneskMatlabReadAll:unknownOperation  'Unknown operation <n>'
+%     VarneskMatlabReadAll:unknownOption     'Unknown option '<name>': ...', or
+%                                            'Parameter <k> must be the name of an option, ...'
+%     VarneskMatlabReadAll:badOptionValue    the option and the values it takes
 %     VarneskMatlabReadAll:outOfMemory       'Not enough memory to read the record.'
 %     VarneskMatlabReadAll:readFailed        'Reading the record failed: <why>'
+%     VarneskMatlabReadAll:internalError     'Internal error of the module: <why>'
+%   Every text is whole, however long (a path, the system's reason).
 %
 %   Example:
 %     records = VarneskMatlabReadAll(0, 'datasets.bin');

@@ -40,19 +40,24 @@
 %   5        Time, ColorValue, ColorResult
 %   6        Time, FatValue, FatResult
 %
-%   'Class', 'double' (the default) gives doubles, as VarneskMatlabReadAll.
-%   'Class', 'native' keeps the file's own classes: samples int16, the
-%   values of resampled lines, images and signal boundaries single,
-%   thresholds uint8, times int64; computed values (temperatures) and
-%   values the file holds as doubles stay double.
-%
-%   'AllFields', true also returns the members of the file form that the
-%   structs do not show: of a raw sample dataset (0) TemperatureCount,
-%   Temperatures (its three temperature slots) and the carried values
-%   ExtraShort and ExtraLong; of an identified object (3) RangeLists (a
-%   cell of n x 3 matrices of line, start, stop), FlagA, FlagB and
-%   IntValue. VarneskMatlabWrite writes them back, so columns read this way
-%   from a file in the newest versions give back its identical bytes.
+%   Options, as name-value pairs after the arguments (names and texts in
+%   any case); an option name must be a text:
+%   'Class'      'double' (the default) gives doubles, as
+%                VarneskMatlabReadAll. 'native' keeps the file's own
+%                classes: samples int16, the values of resampled lines,
+%                images and signal boundaries single, thresholds uint8,
+%                times int64; computed values (temperatures) and values the
+%                file holds as doubles stay double.
+%   'AllFields'  true (or 1) also gives the members of the file form that
+%                the structs do not show, as VarneskMatlabReadAll's option
+%                of that name does: of a raw sample dataset (0)
+%                TemperatureCount, Temperatures (N x 3, its three
+%                temperature slots) and the carried values ExtraShort and
+%                ExtraLong; of an identified object (3) RangeLists (a cell
+%                of n x 3 matrices of line, start, stop), FlagA, FlagB and
+%                IntValue. VarneskMatlabWrite writes them back, so columns
+%                read this way from a file in the newest versions give back
+%                its identical bytes. Default false.
 %
 %   In MATLAB, a struct of N-row columns is what struct2table takes:
 %     columns = VarneskMatlabReadColumns(0, 'datasets.bin');
@@ -62,8 +67,8 @@
 %   Raised errors are VarneskMatlabReadAll's, with identifiers
 %   VarneskMatlabReadColumns:argumentCount, :notDouble, :notScalar, :badPath,
 %   :badOffset, :badMaxRecords, :unknownOperation, :outOfMemory, :readFailed,
-%   and for the options :unknownOption and :badOptionValue, whose texts name
-%   the option.
+%   :internalError, and for the options :unknownOption and :badOptionValue,
+%   whose texts name the option.
 %
 %   Example:
 %     columns = VarneskMatlabReadColumns(0, 'datasets.bin', 'Class', 'native');

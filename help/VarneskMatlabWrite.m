@@ -17,19 +17,27 @@
 %   Fields a record does not need are ignored, so fields of your own may be
 %   added. Every value the record needs must be there with a real numeric
 %   (or, for Information and SerialNumber, character) value of the right
-%   size, as the readers give it.
+%   size, as the readers give it. Values of any numeric class are taken,
+%   and logicals as 0 and 1; complex and sparse arrays are refused
+%   (badValue; pass full(x) for a sparse one). An integer class is checked
+%   in its own type before it is converted, so a uint64 beyond the largest
+%   int64 is refused, never wrapped.
+%
+%   The only option is 'append' (in any case); any other fourth parameter
+%   is refused with :badMode, whose text says what was passed.
 %
 %   Some members of the file form have no field in the readers' structs:
 %   of a raw sample dataset (0) its temperatures after the first, their
 %   count and two carried values; of an identified object (3) its range
 %   lists, its two flags and an integer. VarneskMatlabReadColumns(...,
-%   'AllFields', true) also returns them, as TemperatureCount, Temperatures
+%   'AllFields', true) and VarneskMatlabReadAll(..., 'AllFields', true)
+%   also return them, as TemperatureCount, Temperatures
 %   (the three slots), ExtraShort and ExtraLong, and RangeLists (a cell of
 %   n x 3 matrices of line, start, stop), FlagA, FlagB and IntValue. The
 %   writer uses them where present; where absent a dataset has one
 %   temperature and carried values 0, an object no range lists, flags false
-%   and value 0. Columns read with 'AllFields', true from a file in the
-%   newest versions give back the identical bytes.
+%   and value 0. Columns or struct arrays read with 'AllFields', true from
+%   a file in the newest versions give back the identical bytes.
 %
 %   Values are written as the readers read them back: a temperature to the
 %   nearest hundredth; images, signal boundaries and the values of
@@ -39,17 +47,22 @@
 %   Before a record is encoded its values are checked, so that every file
 %   written reads back. A record that does not fit raises an error whose
 %   identifier is VarneskMatlab:write:<mnemonic> and whose text names the
-%   record (from 1) and the field, e.g. VarneskMatlab:write:sampleRange with
-%     record 17: field "e" has a sample outside -32768..32767
+%   record (from 1), the field and what is wrong with it, e.g.
+%   VarneskMatlab:write:sampleRange with
+%     record 17: field "e" has a sample outside -32768..32767 (40000 at element 3)
 %   mnemonic          cause
 %   missing           a field the record needs is not there
-%   badValue          a value of the wrong class or shape
+%   badValue          a value of the wrong class or shape (complex or
+%                     sparse arrays too); the text says what it is
 %   badText           a text that is no character row of bytes, or holds a
 %                     zero byte
 %   textTooLong       a text longer than 4095 characters
-%   notWhole          a time, count or flag that is not a whole number
-%   outOfRange        a whole number beyond what its file field holds
-%   sampleRange       a sample outside -32768..32767
+%   notWhole          a time, count, flag, sample, threshold or range value
+%                     that is not a whole number (NaN included)
+%   outOfRange        a whole number outside what its file field holds, or
+%                     beyond the 64-bit integers (a double 2^63, a uint64
+%                     above 2^63 - 1)
+%   sampleRange       a sample outside -32768..32767 (Inf included)
 %   sampleCount       more than 96 samples in a dataset; not 1 to 999 in a
 %                     scan line's dataset
 %   valueCount        not 1 to 15 values in a resampled dataset
@@ -71,6 +84,7 @@
 %                     needs to create a file beside the target; 'append'
 %                     writes in place)"
 %   writeFailed       writing or storing the file on disk failed
+%   And :outOfMemory, and :internalError for a fault of the module's own.
 %
 %   A write that fails, for a bad record, a full disk or anything else,
 %   leaves the file at path exactly as it was. A replace writes a new file

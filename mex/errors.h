@@ -13,4 +13,14 @@ constexpr ErrorKind kNotScalar{"notScalar", "Only one parameter supported.\n"};
 constexpr ErrorKind kUnknownOperation{"unknownOperation", "Unknown operation %d\n"};
 constexpr ErrorKind kOutOfMemory{"outOfMemory", "Not enough memory to read the record.\n"};
 constexpr ErrorKind kReadFailed{"readFailed", "Reading the record failed: %s\n"};
+// A fault of the module's own (a broken precondition), with the text of
+// the exception that reported it.
+constexpr ErrorKind kInternalError{"internalError", "Internal error of the module: %s\n"};
+// Option names and values, for every entry point that takes options.
+constexpr ErrorKind kOptionNameNotText{
+    "unknownOption",
+    "Parameter %d must be the name of an option, but is %s: option names are texts.\n"};
+constexpr ErrorKind kUnknownOption{"unknownOption", "Unknown option '%s': %s.\n"};
+constexpr ErrorKind kOptionWithoutValue{"badOptionValue",
+                                        "The option '%s' has no value after it.\n"};
 }  // namespace errors

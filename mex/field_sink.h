@@ -87,6 +87,10 @@ class StructElementSink final : public FieldSink {
   mwIndex element;
 };
 
+// For the records whose struct shows every member: nothing more to fill.
+template <typename Record>
+void NoExtraFields(const Record&, FieldSink&) {}
+
 // A record's 1 x 1 struct: its table's fields, filled by fill.
 template <typename Record>
 OwnedArray MakeRecordStruct(const FieldNameTable& fields, const Record& record,

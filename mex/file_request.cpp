@@ -2,49 +2,156 @@
 
 #include <cmath>
 
+#include "mex/argument.h"
 #include "mex/call_error.h"
+#include "mex/matlab_string.h"
 #include "mex/operation_index.h"
+#include "mex/option_name.h"
 
 namespace {
 
-enum { IN_OP, IN_PATH, IN_START_OFFSET, IN_MAX_RECORDS, IN_END };
+enum { IN_OP, IN_PATH, IN_START_OFFSET, IN_MAX_RECORDS, IN_OPTIONS };
 
 constexpr ErrorKind kArgumentCount{
     "argumentCount",
     "Expected two to four parameters: [opIndex, path, startOffset, maxRecords].\n"};
-constexpr ErrorKind kBadPath{"badPath", "The path must be a character row.\n"};
-constexpr ErrorKind kBadOffset{"badOffset",
-                               "startOffset must be a whole number of bytes, 0 or more.\n"};
-constexpr ErrorKind kBadMaxRecords{"badMaxRecords",
-                                   "maxRecords must be a whole number, 0 or more, or Inf.\n"};
+constexpr ErrorKind kArgumentCountWithOptions{
+    "argumentCount",
+    "Expected two to four parameters: [opIndex, path, startOffset, maxRecords], then name-value "
+    "options.\n"};
+constexpr ErrorKind kBadPath{"badPath", "The path must be a character row. It is %s.\n"};
+constexpr ErrorKind kBadOffsetValue{
+    "badOffset", "startOffset must be a whole number of bytes, 0 or more. It is %.15g.\n"};
+constexpr ErrorKind kBadOffsetClass{
+    "badOffset",
+    "startOffset must be a whole number of bytes, 0 or more. It is %s, not a real double "
+    "scalar.\n"};
+constexpr ErrorKind kBadMaxRecordsValue{
+    "badMaxRecords", "maxRecords must be a whole number, 0 or more, or Inf. It is %.15g.\n"};
+constexpr ErrorKind kBadMaxRecordsClass{
+    "badMaxRecords",
+    "maxRecords must be a whole number, 0 or more, or Inf. It is %s, not a real double "
+    "scalar.\n"};
+constexpr ErrorKind kBadClass{"badOptionValue",
+                              "The value of the option 'Class' must be 'double' or 'native'.\n"};
+constexpr ErrorKind kBadAllFields{
+    "badOptionValue", "The value of the option 'AllFields' must be true or false (1 or 0).\n"};
 
-// A whole number from 0 to 2^53, or (when infinityAllowed) Inf.
-bool IsCount(const mxArray* argument, bool infinityAllowed) {
-  if (!mxIsDouble(argument) || mxGetM(argument) != 1 || mxGetN(argument) != 1) return false;
-  const double value = *mxGetPr(argument);
-  if (infinityAllowed && std::isinf(value) && value > 0) return true;
-  return std::isfinite(value) && value >= 0 && value <= 9007199254740992.0 &&
-         value == std::floor(value);
+constexpr ErrorKind kTakesNoOptions{"unknownOption", "Unknown option '%s': %s takes no options.\n"};
+
+const char* OptionList(unsigned offered) {
+  switch (offered) {
+    case kClassOption | kAllFieldsOption:
+      return "the options are 'Class' and 'AllFields'";
+    case kAllFieldsOption:
+      return "the only option is 'AllFields'";
+    default:
+      return "the only option is 'Class'";
+  }
 }
 
-bool IsCharacterRow(const mxArray* argument) { return mxIsChar(argument) && mxGetM(argument) <= 1; }
+// A count argument, or the error that says what is wrong with it.
+const ErrorKind* CountError(const mxArray* a, bool infinityAllowed, const ErrorKind& badValue,
+                            const ErrorKind& badClass, double& value) {
+  if (argument::IsCount(a, infinityAllowed, value)) return nullptr;
+  return argument::IsRealScalar(a, value) ? &badValue : &badClass;
+}
+
+void CheckCount(const char* component, const mxArray* a, bool infinityAllowed,
+                const ErrorKind& badValue, const ErrorKind& badClass, double& value) {
+  const ErrorKind* error = CountError(a, infinityAllowed, badValue, badClass, value);
+  if (error == &badValue) RaiseCallError(component, badValue, value);
+  if (error == &badClass) RaiseCallError(component, badClass, argument::Describe(a).text);
+}
+
+// The value of one option into request; false with error set when it is
+// not one the entry point offers or its value does not fit.
+bool TakeOption(const char* component, unsigned offered, int k, int nrhs, const mxArray* prhs[],
+                FileRequest& request, CallError& error) {
+  if (!argument::IsText(prhs[k])) {
+    error.Set(component, errors::kOptionNameNotText, k + 1, argument::Describe(prhs[k]).text);
+    return false;
+  }
+  const MatlabString name(prhs[k]);
+  if (name.get() == nullptr) {
+    error.Set(component, errors::kOutOfMemory);
+    return false;
+  }
+  const mxArray* value = k + 1 < nrhs ? prhs[k + 1] : nullptr;
+  const bool isClass = (offered & kClassOption) != 0 && SameLetters(name.get(), "Class");
+  const bool isAllFields =
+      (offered & kAllFieldsOption) != 0 && SameLetters(name.get(), "AllFields");
+  if (!isClass && !isAllFields) {
+    if (offered == kNoOptions)
+      error.Set(component, kTakesNoOptions, name.get(), component);
+    else
+      error.Set(component, errors::kUnknownOption, name.get(), OptionList(offered));
+    return false;
+  }
+  if (value == nullptr) {
+    error.Set(component, errors::kOptionWithoutValue, name.get());
+    return false;
+  }
+  if (isAllFields) {
+    if (!argument::IsTrueOrFalse(value, request.allFields)) {
+      error.Set(component, kBadAllFields);
+      return false;
+    }
+    return true;
+  }
+  if (!argument::IsText(value)) {
+    error.Set(component, kBadClass);
+    return false;
+  }
+  const MatlabString text(value);
+  if (text.get() == nullptr) {
+    error.Set(component, errors::kOutOfMemory);
+    return false;
+  }
+  request.native = SameLetters(text.get(), "native");
+  if (!request.native && !SameLetters(text.get(), "double")) {
+    error.Set(component, kBadClass);
+    return false;
+  }
+  return true;
+}
+
+// The option texts are held while an option is taken; the error is raised
+// once they are freed.
+void TakeOptions(const char* component, unsigned offered, int first, int nrhs,
+                 const mxArray* prhs[], FileRequest& request) {
+  CallError error;
+  for (int k = first; k < nrhs; k += 2)
+    if (!TakeOption(component, offered, k, nrhs, prhs, request, error)) break;
+  if (error.IsSet()) error.Raise();
+}
 
 }  // namespace
 
-FileRequest CheckFileRequest(const char* component, int nrhs, const mxArray* prhs[]) {
-  if (nrhs < IN_START_OFFSET || nrhs > IN_END) RaiseCallError(component, kArgumentCount);
+FileRequest CheckFileRequest(const char* component, unsigned offered, int nrhs,
+                             const mxArray* prhs[]) {
+  if (nrhs < IN_START_OFFSET)
+    RaiseCallError(component, offered == kNoOptions ? kArgumentCount : kArgumentCountWithOptions);
   if (const ErrorKind* error = OperationIndexError(prhs[IN_OP])) RaiseCallError(component, *error);
-  if (!IsCharacterRow(prhs[IN_PATH])) RaiseCallError(component, kBadPath);
-  if (nrhs > IN_START_OFFSET && !IsCount(prhs[IN_START_OFFSET], false))
-    RaiseCallError(component, kBadOffset);
-  if (nrhs > IN_MAX_RECORDS && !IsCount(prhs[IN_MAX_RECORDS], true))
-    RaiseCallError(component, kBadMaxRecords);
-  const int opIndex = ToOperationIndex(prhs[IN_OP]);
+  if (!argument::IsText(prhs[IN_PATH]))
+    RaiseCallError(component, kBadPath, argument::Describe(prhs[IN_PATH]).text);
+  int positional = IN_START_OFFSET;
+  while (positional < IN_OPTIONS && positional < nrhs && !argument::IsText(prhs[positional]))
+    ++positional;
+
   FileRequest request;
+  request.startOffset = 0.0;
+  request.maxRecords = HUGE_VAL;
+  if (positional > IN_START_OFFSET)
+    CheckCount(component, prhs[IN_START_OFFSET], false, kBadOffsetValue, kBadOffsetClass,
+               request.startOffset);
+  if (positional > IN_MAX_RECORDS)
+    CheckCount(component, prhs[IN_MAX_RECORDS], true, kBadMaxRecordsValue, kBadMaxRecordsClass,
+               request.maxRecords);
+  TakeOptions(component, offered, positional, nrhs, prhs, request);
+  const int opIndex = ToOperationIndex(prhs[IN_OP]);
   request.operation = FindOperation(opIndex);
   if (request.operation == nullptr) RaiseCallError(component, errors::kUnknownOperation, opIndex);
   request.path = prhs[IN_PATH];
-  request.startOffset = nrhs > IN_START_OFFSET ? *mxGetPr(prhs[IN_START_OFFSET]) : 0.0;
-  request.maxRecords = nrhs > IN_MAX_RECORDS ? *mxGetPr(prhs[IN_MAX_RECORDS]) : HUGE_VAL;
   return request;
 }

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "mex.h"
 #include "mex/call_error.h"
@@ -83,9 +85,10 @@ void FollowReplacement(FileSlot& slot) {
 
 // Applies the request to its slot: "next" continues, anything else is a path
 // that replaces the slot's file. Returns the slot, or null for an invalid one.
+// The host's copy of the text can fail only for want of memory.
 FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
   const MatlabString text(request);
-  if (text.get() == nullptr) return nullptr;
+  if (text.get() == nullptr) throw std::bad_alloc();
   const char slotCharacter = text.get()[0];
   if (slotCharacter != '0' && slotCharacter != '1') {
     errorText = "Invalid index";
@@ -133,7 +136,11 @@ Reply ReadFromSlot(int opIndex, FileSlot& slot) {
 Reply Serve(int opIndex, const mxArray* request) {
   Reply reply;
   std::string errorText;
-  FileSlot* slot = mxIsChar(request) ? SelectSlot(request, errorText) : nullptr;
+  FileSlot* slot = nullptr;
+  reply.error = RunGuarded(kComponent, [&] {
+    if (mxIsChar(request)) slot = SelectSlot(request, errorText);
+  });
+  if (reply.error.IsSet()) return reply;
   if (slot != nullptr && slot->file != nullptr) return ReadFromSlot(opIndex, *slot);
   reply.error = RunGuarded(kComponent, [&] { MakeOutputs(reply, errorText); });
   return reply;
@@ -152,7 +159,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   CallError error;
   {
     Reply reply = Serve(opIndex, prhs[IN_REQUEST]);
-    error = reply.error;
+    error = std::move(reply.error);
     if (!error.IsSet()) {
       plhs[OUT_RECORD] = reply.record.release();
       if (nlhs > OUT_ERROR_TEXT) plhs[OUT_ERROR_TEXT] = reply.errorText.release();

@@ -12,6 +12,6 @@ constexpr const char* kComponent = "VarneskMatlabIndex";
 }  // namespace
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  const FileRequest request = CheckFileRequest(kComponent, nrhs, prhs);
+  const FileRequest request = CheckFileRequest(kComponent, kNoOptions, nrhs, prhs);
   ServeWholeFile(kComponent, request, ReadIndex, true, nlhs, plhs);
 }

@@ -20,7 +20,8 @@ template <typename Record, FieldNameTable (*Fields)(), void (*Fill)(const Record
           FieldNameTable (*IndexFields)(), void (*IndexValues)(const Record&, double*),
           void (*FillColumns)(const Record&, ColumnSet&, std::size_t),
           FieldNameTable (*AllFields)() = Fields,
-          void (*FillExtraColumns)(const Record&, ColumnSet&, std::size_t) = NoExtraColumns<Record>>
+          void (*FillExtraColumns)(const Record&, ColumnSet&, std::size_t) = NoExtraColumns<Record>,
+          void (*FillExtraFields)(const Record&, FieldSink&) = NoExtraFields<Record>>
 struct RecordOperation {
   static bool ReadStruct(CInStream& stream, OwnedArray& record) {
     Record decoded;
@@ -31,15 +32,16 @@ struct RecordOperation {
   // All records are decoded before the struct array is made at its final
   // size; each is released once its element is filled. A deque never moves
   // a record.
-  static OwnedArray ReadStructArray(RecordSource& source) {
+  static OwnedArray ReadStructArray(RecordSource& source, bool allFields) {
     std::deque<Record> records;
     while (source.Next(records.emplace_back())) {
     }
     records.pop_back();
-    OwnedArray result = MakeStructArray(Fields(), records.size());
+    OwnedArray result = MakeStructArray(allFields ? AllFields() : Fields(), records.size());
     for (std::size_t i = 0; !records.empty(); ++i) {
       StructElementSink element(result.get(), i);
       Fill(records.front(), element);
+      if (allFields) FillExtraFields(records.front(), element);
       records.pop_front();
     }
     return result;
@@ -98,7 +100,7 @@ using IdentifiedObject = CIdentifiedObject<CResampledDatasetLine>;
 const std::array<Operation, 7> kOperations = {
     RecordOperation<CDatasetReal, DatasetRealFields, FillDatasetRealFields, DatasetRealIndexFields,
                     DatasetRealIndexValues, DatasetRealColumns, DatasetRealAllFields,
-                    DatasetRealExtraColumns>::kOperation,
+                    DatasetRealExtraColumns, FillDatasetRealExtraFields>::kOperation,
     RecordOperation<CFatAndColorAnalysisResult, FatAndColorAnalysisFields,
                     FillFatAndColorAnalysisFields, FatAndColorIndexFields, FatAndColorIndexValues,
                     FatAndColorAnalysisColumns>::kOperation,
@@ -108,7 +110,7 @@ const std::array<Operation, 7> kOperations = {
     RecordOperation<IdentifiedObject, IdentifiedObjectFields, FillIdentifiedObjectFields,
                     IdentifiedObjectIndexFields, IdentifiedObjectIndexValues,
                     IdentifiedObjectColumns, IdentifiedObjectAllFields,
-                    IdentifiedObjectExtraColumns>::kOperation,
+                    IdentifiedObjectExtraColumns, FillIdentifiedObjectExtraFields>::kOperation,
     RecordOperation<CResampledDatasetLine, ResampledDatasetLineFields,
                     FillResampledDatasetLineFields, DataLineIndexFields,
                     DataLineIndexValues<CResampledDatasetLine>,

@@ -14,8 +14,9 @@ struct Operation {
   // Reads one record; on success sets record to its 1 x 1 struct.
   bool (*readStruct)(CInStream& stream, OwnedArray& record);
   // Reads records from source until it stops; returns them as a 1 x N struct
-  // array with the fields of the 1 x 1 struct (1 x 0 when none was read).
-  OwnedArray (*readStructArray)(RecordSource& source);
+  // array with the fields of the 1 x 1 struct (1 x 0 when none was read),
+  // and with allFields the members the struct does not show after them.
+  OwnedArray (*readStructArray)(RecordSource& source, bool allFields);
   // Reads records from source until it stops; returns their index: a 1 x 1
   // struct of N x 1 columns, "Offset" (each record's start) first.
   OwnedArray (*readIndex)(RecordSource& source);

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "mex/call_error.h"
 #include "mex/field_sink.h"
@@ -42,10 +44,11 @@ void MakeReplyOutputs(Outcome& outcome, const std::string& errorText, double end
 
 Outcome Serve(const char* component, const FileRequest& request, WholeFileReader read, bool skim) {
   Outcome outcome;
-  const MatlabString path(request.path);
-  std::unique_ptr<std::FILE, FileCloser> file(
-      path.HasNulInside() ? nullptr : file_access::OpenForReading(path.get()));
   outcome.error = RunGuarded(component, [&] {
+    const MatlabString path(request.path);
+    if (path.get() == nullptr) throw std::bad_alloc();
+    const std::unique_ptr<std::FILE, FileCloser> file(
+        path.HasNulInside() ? nullptr : file_access::OpenForReading(path.get()));
     if (!file) {
       NoRecords none;
       outcome.outputs[OUT_RESULT] = read(request, none);
@@ -73,7 +76,7 @@ void ServeWholeFile(const char* component, const FileRequest& request, WholeFile
   CallError error;
   {
     Outcome outcome = Serve(component, request, read, skim);
-    error = outcome.error;
+    error = std::move(outcome.error);
     if (!error.IsSet()) {
       for (int k = 0; k < OUT_END && (k == 0 || k < nlhs); ++k)
         plhs[k] = outcome.outputs[k].release();

@@ -3,7 +3,7 @@
 #include "mex/guarded.h"
 
 OwnedArray ReadStructArray(const FileRequest& request, RecordSource& source) {
-  return request.operation->readStructArray(source);
+  return request.operation->readStructArray(source, request.allFields);
 }
 
 OwnedArray ReadIndex(const FileRequest& request, RecordSource& source) {

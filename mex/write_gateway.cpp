@@ -6,14 +6,18 @@
 // A record whose fields do not fit raises an error naming the record and
 // the field; a failed write leaves the target as it was.
 #include <cstdint>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "mex.h"
+#include "mex/argument.h"
 #include "mex/call_error.h"
 #include "mex/guarded.h"
 #include "mex/matlab_string.h"
 #include "mex/operation_index.h"
 #include "mex/option_name.h"
+#include "mex/owned_array.h"
 #include "mex/write/record_fields.h"
 #include "mex/write/records_from_fields.h"
 #include "records/record_type.h"
@@ -25,8 +29,16 @@ namespace {
 constexpr const char* kComponent = "VarneskMatlab:write";
 constexpr ErrorKind kArgumentCount{
     "argumentCount", "Expected three or four parameters: [opIndex, path, records, 'append'].\n"};
-constexpr ErrorKind kBadPath{"badPath", "The path must be a character row.\n"};
-constexpr ErrorKind kBadMode{"badMode", "The fourth parameter can only be 'append'.\n"};
+constexpr ErrorKind kBadPath{"badPath", "The path must be a character row. It is %s.\n"};
+constexpr ErrorKind kPathNamesNoFile{
+    "badPath",
+    "The path must be a character row that names a file. It is empty or holds a NUL "
+    "character.\n"};
+constexpr ErrorKind kOutOfMemory{"outOfMemory", "Not enough memory to write the records.\n"};
+// What was passed is named: scripts catch the identifier.
+constexpr ErrorKind kBadMode{"badMode", "The fourth parameter can only be 'append'. It is %s.\n"};
+constexpr ErrorKind kBadModeText{"badMode",
+                                 "The fourth parameter can only be 'append'. It is '%s'.\n"};
 
 enum { IN_OP, IN_PATH, IN_RECORDS, IN_MODE, IN_END };
 
@@ -82,51 +94,68 @@ bool WriteAll(const mxArray* records, int op, std::size_t count, COutStream& out
   });
 }
 
-bool AppendAsked(int nrhs, const mxArray* prhs[], CallError& error) {
-  if (nrhs <= IN_MODE) return false;
-  if (!mxIsChar(prhs[IN_MODE])) {
-    error.Set(kComponent, kBadMode);
+// The fourth parameter: 'append', or nothing. False with error set for
+// anything else.
+bool ModeAsked(int nrhs, const mxArray* prhs[], bool& append, CallError& error) {
+  append = false;
+  if (nrhs <= IN_MODE) return true;
+  const mxArray* mode = prhs[IN_MODE];
+  if (!argument::IsText(mode)) {
+    error.Set(kComponent, kBadMode, argument::Describe(mode).text);
     return false;
   }
-  const MatlabString mode(prhs[IN_MODE]);
-  if (!SameLetters(mode.get(), "append")) error.Set(kComponent, kBadMode);
-  return true;
+  const MatlabString text(mode);
+  if (text.get() == nullptr) throw std::bad_alloc();
+  append = SameLetters(text.get(), "append");
+  if (!append) error.Set(kComponent, kBadModeText, text.get());
+  return append;
 }
 
 // Everything the call holds lives in here, so that it is released before
 // the error is raised.
-CallError Serve(int op, const mxArray* pathArgument, const mxArray* records, bool append,
-                double& written) {
+CallError Serve(int op, int nrhs, const mxArray* prhs[], OwnedArray& written) {
   CallError error;
-  WriteProblem problem;
-  const std::size_t count = RecordCountOf(records, op, problem);
-  if (problem.IsSet()) {
-    error.Set(kComponent, ErrorKind{problem.mnemonic.c_str(), "%s"}, problem.text.c_str());
-    return error;
-  }
-  const MatlabString path(pathArgument);
-  if (path.HasNulInside() || path.get()[0] == '\0') {
-    error.Set(kComponent, kBadPath);
-    return error;
-  }
-  OutputFile output(path.get(), append);
-  if (!output.Ok()) {
-    SetFileError(error, output);
-    return error;
-  }
-  CallError thrown = RunGuarded(kComponent, [&] {
-    CFileBinaryOutStream out(output.File());
-    const bool encoded = WriteAll(records, op, count, out, error);
-    if (error.IsSet()) return;
-    if (!encoded || !out.Flush()) {
-      output.WriteFailed();
-      SetFileError(error, output);
-      return;
-    }
-    if (!output.Commit()) SetFileError(error, output);
-  });
-  if (thrown.IsSet()) return thrown;
-  written = static_cast<double>(count);
+  CallError thrown = RunGuarded(
+      kComponent,
+      [&] {
+        // Made first: once the file is in place, nothing can fail.
+        written.reset(mxCreateDoubleScalar(0));
+        bool append = false;
+        if (!ModeAsked(nrhs, prhs, append, error)) return;
+        const mxArray* records = prhs[IN_RECORDS];
+        WriteProblem problem;
+        const std::size_t count = RecordCountOf(records, op, problem);
+        if (problem.IsSet()) {
+          error.Set(kComponent, ErrorKind{problem.mnemonic.c_str(), "%s"}, problem.text.c_str());
+          return;
+        }
+        const MatlabString path(prhs[IN_PATH]);
+        if (path.get() == nullptr) throw std::bad_alloc();
+        if (path.HasNulInside() || path.get()[0] == '\0') {
+          error.Set(kComponent, kPathNamesNoFile);
+          return;
+        }
+        OutputFile output(path.get(), append);
+        if (!output.Ok()) {
+          SetFileError(error, output);
+          return;
+        }
+        CFileBinaryOutStream out(output.File());
+        const bool encoded = WriteAll(records, op, count, out, error);
+        if (error.IsSet()) return;
+        if (!encoded || !out.Flush()) {
+          output.WriteFailed();
+          SetFileError(error, output);
+          return;
+        }
+        if (!output.Commit())
+          SetFileError(error, output);
+        else
+          *mxGetPr(written.get()) = static_cast<double>(count);
+      },
+      kOutOfMemory);
+  if (thrown.IsSet()) error = std::move(thrown);
+  if (error.IsSet()) written.reset();
   return error;
 }
 
@@ -138,11 +167,13 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (const ErrorKind* error = OperationIndexError(prhs[IN_OP])) RaiseCallError(kComponent, *error);
   const int op = ToOperationIndex(prhs[IN_OP]);
   if (op < 0 || op >= kRecordTypeCount) RaiseCallError(kComponent, errors::kUnknownOperation, op);
-  if (!mxIsChar(prhs[IN_PATH]) || mxGetM(prhs[IN_PATH]) != 1) RaiseCallError(kComponent, kBadPath);
+  if (!argument::IsText(prhs[IN_PATH]))
+    RaiseCallError(kComponent, kBadPath, argument::Describe(prhs[IN_PATH]).text);
   CallError error;
-  const bool append = AppendAsked(nrhs, prhs, error);
-  double written = 0;
-  if (!error.IsSet()) error = Serve(op, prhs[IN_PATH], prhs[IN_RECORDS], append, written);
+  {
+    OwnedArray written;
+    error = Serve(op, nrhs, prhs, written);
+    if (!error.IsSet()) plhs[0] = written.release();
+  }
   if (error.IsSet()) error.Raise();
-  plhs[0] = mxCreateDoubleScalar(written);
 }

@@ -27,6 +27,8 @@ class FileRecordSource final : public RecordSource {
   // The stream the records are read from; it skims when the source does.
   CFileBinaryInStream_Continue& Reader() { return *stream; }
   std::int64_t RecordStart() const override { return recordStart; }
+  // How many records this pass has read.
+  std::int64_t RecordsRead() const { return count; }
   void ReadAgain(bool skim, double maxRecords) override;
 
   // How the first pass ended. Offset: where reading goes on, after the last

@@ -17,10 +17,11 @@ demo=(g++ cmake make octave-dev libvigraimpex-dev libcli11-dev)
 examples=(gnuplot-nox fonts-freefont-otf ghostscript octave-parallel)
 # GoogleTest and Google Benchmark; clang-format; clang and its runtime for the
 # fuzzers; mingw-w64 and Wine build and run the C++ suite for 64- and 32-bit
-# Windows; g++-multilib builds it for 32-bit Linux.
+# Windows; g++-multilib builds it for 32-bit Linux; time and python3 measure
+# and decode the tool's output in its tests.
 test=(googletest libgtest-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
       g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
-      g++-multilib)
+      g++-multilib time python3)
 
 case "$purpose" in
   demo) packages=("${demo[@]}") ;;

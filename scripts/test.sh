@@ -3,8 +3,8 @@
 # through our test host, the end-to-end tests in Octave, the C++ suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the C++ suite built
 # for Windows x64 and x86 (run under Wine) and for 32-bit Linux, and a short
-# fuzzing run of both entry points and of Write against Read (FUZZ_SECONDS,
-# default 30).
+# fuzzing run of the gateway, the whole-file readers, Write against Read and
+# the arguments of all five entry points (FUZZ_SECONDS, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
@@ -27,7 +27,7 @@ echo "== the C++ suite on other platforms"
 bash scripts/test-windows.sh | tee -a "$log"
 bash scripts/test-linux32.sh | tee -a "$log"
 
-echo "== fuzzing both entry points and the round trip"
+echo "== fuzzing the entry points, their arguments and the round trip"
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh
 
 # CTest's total counts its skipped tests too; a cross suite's line gives its

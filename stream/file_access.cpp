@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
+
+// After windows.h, which it builds on.
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -481,6 +485,19 @@ void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool sh
 // Windows has no signal for a broken pipe: the write fails by itself.
 void ReportBrokenPipesAsWriteErrors() {}
 
+// main's argv is in the ANSI code page, which cannot hold every file name:
+// the arguments are read again from the UTF-16 command line.
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int k = 0; wide != nullptr && k < count; ++k)
+    arguments.push_back(ToUtf8(wide[k], static_cast<int>(std::wcslen(wide[k]))));
+  if (wide != nullptr) LocalFree(wide);
+  if (wide == nullptr) arguments.assign(argv, argv + argc);
+  return arguments;
+}
+
 #else  // POSIX: Linux, macOS and the BSDs
 
 static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
@@ -830,6 +847,12 @@ void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool) {
 }
 
 void ReportBrokenPipesAsWriteErrors() { std::signal(SIGPIPE, SIG_IGN); }
+
+// The arguments arrive as the bytes the caller passed: UTF-8 where the
+// system's names are.
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
 
 #endif
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #if defined(__has_include)
 #if __has_include(<version>)
@@ -140,5 +141,10 @@ void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool sh
 // A program that writes to a pipe whose reader left gets a failed write
 // (errno EPIPE) instead of being ended by a signal, so it can stop cleanly.
 void ReportBrokenPipesAsWriteErrors();
+
+// A program's arguments in UTF-8, its name first: on Windows read from the
+// UTF-16 command line (main's argv is in the ANSI code page), elsewhere
+// argv as it is.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 }  // namespace file_access

@@ -42,6 +42,14 @@ void CFileBinaryInStream_Continue::SavePosition() {
 bool CFileBinaryInStream_Continue::ReadRaw(void* p, std::size_t byteCount) {
   if (byteCount == 0) return Fail();
   char* out = static_cast<char*>(p);
+  // Bytes skipped ahead are an image's: its reads take them as skipped and
+  // leave the storage as it was.
+  if (skippedAhead > 0) {
+    const std::size_t credited = static_cast<std::size_t>(TakeSkippedAhead(byteCount));
+    if (credited == byteCount) return true;
+    out += credited;
+    byteCount -= credited;
+  }
   const std::size_t missing = static_cast<std::size_t>(TakeHeld(out, byteCount));
   if (missing == 0) return true;
   out += byteCount - missing;
@@ -93,26 +101,57 @@ std::size_t CFileBinaryInStream_Continue::Fetch(char* p, std::size_t needed, std
   return arrived;
 }
 
-// An input without offsets is usable only where its handle stands: reading
-// it from anywhere else reads nothing, as an offset past the end would.
+// An input without offsets is usable only from where its handle stands on:
+// the bytes up to this stream's start are read and dropped (a start offset
+// on a pipe); a start before the handle reads nothing, as an offset past the
+// end would. An input that ends before the start has delivered bytes only
+// up to where it ended.
 bool CFileBinaryInStream_Continue::BecomeSequential() {
-  if (access == Access::NotYetKnown && cursor.handlePosition == fetchOffset) {
-    access = Access::Sequential;
-    return true;
+  if (access == Access::NotYetKnown && cursor.handlePosition >= 0 &&
+      cursor.handlePosition <= fetchOffset) {
+    const std::int64_t reached =
+        cursor.handlePosition + static_cast<std::int64_t>(Drop(static_cast<std::uint64_t>(
+                                    fetchOffset - cursor.handlePosition)));
+    if (reached == fetchOffset) {
+      access = Access::Sequential;
+      return true;
+    }
+    fetchOffset = reached;
   }
   access = Access::Unusable;
   Fail();
   return false;
 }
 
-// A file read at offsets is not read at all: the next fetch starts further
-// on. A pipe's bytes are read and dropped.
+std::uint64_t CFileBinaryInStream_Continue::Drop(std::uint64_t byteCount) {
+  char scratch[16384];
+  std::uint64_t dropped = 0;
+  while (dropped < byteCount) {
+    const std::size_t chunk =
+        static_cast<std::size_t>(std::min<std::uint64_t>(byteCount - dropped, sizeof scratch));
+    const std::size_t arrived = file_access::Read(file, scratch, chunk);
+    dropped += arrived;
+    if (arrived < chunk) break;
+  }
+  return dropped;
+}
+
 bool CFileBinaryInStream_Continue::SkipBeyondWindow(std::uint64_t byteCount) {
-  if (!ExpectBytes(byteCount)) return false;
+  const std::uint64_t credited = TakeSkippedAhead(byteCount);
+  return credited == byteCount || MovePast(byteCount - credited);
+}
+
+// A plain file is not read at all: its size says whether the bytes are
+// there, and the next fetch starts further on. An input of unknown length
+// (a pipe) is read and its bytes dropped a chunk at a time, never held.
+bool CFileBinaryInStream_Continue::MovePast(std::uint64_t byteCount) {
+  if (byteCount == kUnreadable) return Fail();
+  if (knownSize == kSizeNotAsked) knownSize = file_access::PlainFileSize(file);
+  if (knownSize >= 0 && !BytesAreThere(byteCount)) return false;
   std::uint64_t left = TakeHeld(nullptr, byteCount);
   if (left == 0) return true;
-  if (access == Access::Sequential) {
-    char scratch[4096];
+  if (knownSize < 0) {
+    char scratch[16384];
     while (left > 0) {
       const std::size_t chunk =
           static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof scratch));
@@ -128,13 +167,33 @@ bool CFileBinaryInStream_Continue::SkipBeyondWindow(std::uint64_t byteCount) {
   return true;
 }
 
-// The size is asked of the file once, and again only when the answer would
-// be no: a file that grows while it is read is judged by its new size.
+std::uint64_t CFileBinaryInStream_Continue::TakeSkippedAhead(std::uint64_t byteCount) {
+  const std::uint64_t credited = std::min(byteCount, skippedAhead);
+  skippedAhead -= credited;
+  return credited;
+}
+
+// While skimming, the bytes a record makes sure of are those of the image it
+// skims next: they are moved past at once, so a pipe never holds them, and
+// the image's reads take them as skipped.
 bool CFileBinaryInStream_Continue::ExpectBytes(std::uint64_t byteCount) {
   if (byteCount == kUnreadable) return Fail();
+  if (byteCount <= skippedAhead) return true;
+  if ((IsSkimming() || skimmingImages) && skippedAhead == 0 &&
+      byteCount > Held() + readAhead.Size()) {
+    if (!MovePast(byteCount)) return false;
+    skippedAhead = byteCount;
+    return true;
+  }
+  return BytesAreThere(byteCount);
+}
+
+// The size is asked of the file once, and again only when the answer would
+// be no: a file that grows while it is read is judged by its new size.
+bool CFileBinaryInStream_Continue::BytesAreThere(std::uint64_t byteCount) {
   for (int asked = 0; asked < 2; ++asked) {
     if (asked == 1 || knownSize == kSizeNotAsked) knownSize = file_access::PlainFileSize(file);
-    if (knownSize < 0) return Prefetch(byteCount);
+    if (knownSize < 0) return Prefetch(byteCount - skippedAhead);
     const std::uint64_t total = static_cast<std::uint64_t>(knownSize);
     const std::uint64_t at = static_cast<std::uint64_t>(Position());
     if (at <= total && byteCount <= total - at) return true;

@@ -16,8 +16,8 @@ class CFileBinaryInStream_Continue final : public CMessagingBinaryInStream {
   // cursor, and starts at cursor.nextOffset. A plain file is read at offsets,
   // so every call reads what the file holds now, however it was rewritten,
   // truncated or grown since. An input without offsets (a pipe) is read on
-  // from cursor.handlePosition only; the stream then reads no byte ahead of
-  // what a record asks for.
+  // from cursor.handlePosition only, its bytes up to cursor.nextOffset
+  // dropped; the stream then reads no byte ahead of what a record asks for.
   CFileBinaryInStream_Continue(std::FILE* file, FileCursor& cursor);
   // Saves the position into the cursor unless a read failed or the stream is
   // destroyed by an exception (the call was abandoned).
@@ -31,9 +31,16 @@ class CFileBinaryInStream_Continue final : public CMessagingBinaryInStream {
   // next call starts at the same record again.
   void DiscardPosition() { positionDiscarded = true; }
 
+  // Skims the images alone (where SetSkimming skims every array): the bytes
+  // a record makes sure of before it sizes an image are moved past at once,
+  // and the image's reads that follow take them as skipped, leaving its
+  // storage as it was; every other read delivers its values. For the tool's
+  // CSV, which shows an image's size only.
+  void SetSkimmingImages(bool skim) { skimmingImages = skim; }
+
   // Where the next read starts; only meaningful while IsOk.
   std::int64_t Position() const {
-    return fetchOffset - static_cast<std::int64_t>(readAhead.Size() + Held());
+    return fetchOffset - static_cast<std::int64_t>(readAhead.Size() + Held() + skippedAhead);
   }
   // The offset up to which the file was taken, read (ahead or not) or
   // skipped: equal to a record's start when not one byte of it arrived.
@@ -67,6 +74,16 @@ class CFileBinaryInStream_Continue final : public CMessagingBinaryInStream {
   // without offsets, which is never read ahead. Returns how many arrived.
   std::size_t Fetch(char* p, std::size_t needed, std::size_t room);
   bool BecomeSequential();
+  // Reads and drops up to byteCount bytes of an input without offsets;
+  // returns how many arrived.
+  std::uint64_t Drop(std::uint64_t byteCount);
+  // Moves past byteCount bytes, those held first, or fails as reading them
+  // would.
+  bool MovePast(std::uint64_t byteCount);
+  // Takes up to byteCount of the bytes skipped ahead; returns how many.
+  std::uint64_t TakeSkippedAhead(std::uint64_t byteCount);
+  // ExpectBytes without skipping ahead.
+  bool BytesAreThere(std::uint64_t byteCount);
   bool Prefetch(std::uint64_t byteCount);
 
   std::FILE* file;
@@ -83,4 +100,8 @@ class CFileBinaryInStream_Continue final : public CMessagingBinaryInStream {
   std::size_t nextFill;
   static constexpr std::int64_t kSizeNotAsked = -2;
   std::int64_t knownSize = kSizeNotAsked;  // -1: no size known in advance
+  bool skimmingImages = false;
+  // Moved past by ExpectBytes while skimming, not yet taken by the reads of
+  // the image they belong to; the window is empty while there are any.
+  std::uint64_t skippedAhead = 0;
 };

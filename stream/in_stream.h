@@ -82,7 +82,9 @@ class CInStream {
   // Succeeds when at least byteCount more bytes can be read. Otherwise it
   // fails exactly as reading those bytes would, so a record can refuse a size
   // field before it allocates storage that the rest of the input cannot fill.
-  // kUnreadable, a count no input holds, always fails.
+  // kUnreadable, a count no input holds, always fails. The bytes made sure of
+  // are those of the array read next, so a skimming stream may move past
+  // them at once.
   virtual bool ExpectBytes(std::uint64_t byteCount) = 0;
   static constexpr std::uint64_t kUnreadable = ~std::uint64_t{0};
 

@@ -67,8 +67,8 @@ void WriteInfoReport(Output& out, const InfoSubject& subject, const Summary& sum
   }
   for (const auto& [label, range] : summary.sizes)
     Line(out, label.c_str(), Range(range.first, range.second));
+  // Sizes as MATLAB shows an image: height x width.
   for (const auto& [label, counts] : summary.images) {
-    std::string sizes;
     if (counts.size() > kListedSizes) {
       int minWidth = counts.begin()->first.first, maxWidth = minWidth;
       int minHeight = counts.begin()->first.second, maxHeight = minHeight;
@@ -79,14 +79,17 @@ void WriteInfoReport(Output& out, const InfoSubject& subject, const Summary& sum
         maxHeight = std::max(maxHeight, entry.first.second);
       }
       Line(out, label.c_str(),
-           Range(minWidth, maxWidth) + " x " + Range(minHeight, maxHeight) + " (" +
-               std::to_string(counts.size()) + " sizes)");
+           Range(minHeight, maxHeight) + " x " + Range(minWidth, maxWidth) + " in " +
+               std::to_string(counts.size()) + " sizes (H x W)");
       continue;
     }
-    for (const auto& [size, count] : counts)
-      sizes += (sizes.empty() ? "" : ", ") + std::to_string(size.first) + " x " +
-               std::to_string(size.second) + " (" + std::to_string(count) + ")";
-    Line(out, label.c_str(), sizes);
+    std::string sizes;
+    for (const auto& [size, count] : counts) {
+      sizes += (sizes.empty() ? "" : ", ") + std::to_string(size.second) + " x " +
+               std::to_string(size.first);
+      if (counts.size() > 1) sizes += " in " + std::to_string(count);
+    }
+    Line(out, label.c_str(), sizes + " (H x W)");
   }
   Line(out, "stopped", StopLine(source));
 }

@@ -24,8 +24,10 @@ class JsonWriter {
   void Number(double value);
   void Integer(std::int64_t value);
   void Bool(bool value);
-  // A text's bytes: printable ASCII as it is, every other byte as the code
-  // point of the same number (\u00XX), so any text gives valid JSON.
+  // A text's bytes: printable ASCII and valid UTF-8 sequences as they are,
+  // so a decoder gives back the same bytes; control characters (and DEL)
+  // and every byte that is not part of valid UTF-8 as the code point of the
+  // same number (\u00XX), so any text gives valid JSON.
   void String(const std::string& text);
   template <typename T>
   void NumberArray(const T* values, std::size_t count) {

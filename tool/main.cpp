@@ -3,12 +3,15 @@
 // type, `dump` prints them as JSON or CSV lines as it reads them.
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "records/file_record_source.h"
 #include "stream/file_access.h"
@@ -20,6 +23,8 @@ namespace {
 
 constexpr int kExitRecordFailed = 1;
 constexpr int kExitUsage = 2;
+// The module's text for the same failure.
+constexpr const char* kOutOfMemory = "Not enough memory to read the record.";
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -57,18 +62,38 @@ int OutputEnded(const Output& out) {
   return kExitRecordFailed;
 }
 
+void ReportRecord(const FileRecordSource& source, const char* text) {
+  std::fprintf(stderr, "varnesk: record %lld at offset %lld: %s\n",
+               static_cast<long long>(source.RecordsRead() + 1),
+               static_cast<long long>(source.RecordStart()), text);
+}
+
+// Reading stopped at a record that failed: it is named on standard error.
+bool StoppedAtAFailure(const FileRecordSource& source) {
+  if (source.StopReason() != Stop::Truncated && source.StopReason() != Stop::Rejected) return false;
+  const std::string& text = source.ErrorText();
+  ReportRecord(source, text.empty() ? "rejected, not a valid record of this type" : text.c_str());
+  return true;
+}
+
 int Info(const Options& options) {
   const OpenFile file = Open(options.path);
   if (!file) return kExitRecordFailed;
   const ToolOperation& operation = *FindToolOperation(options.op);
   FileRecordSource source(file.get(), options.start, HUGE_VAL, true);
   Summary summary;
-  operation.summarize(source, summary);
+  try {
+    operation.summarize(source, summary);
+  } catch (const std::bad_alloc&) {
+    ReportRecord(source, kOutOfMemory);
+    return kExitRecordFailed;
+  }
   Output out(stdout);
   const InfoSubject subject{options.path, options.op, &operation,
                             file_access::PlainFileSize(file.get()), options.start};
   WriteInfoReport(out, subject, summary, source);
-  return out.Flush() ? 0 : OutputEnded(out);
+  if (!out.Flush()) return OutputEnded(out);
+  return StoppedAtAFailure(source) ? kExitRecordFailed : 0;
 }
 
 int Dump(const Options& options) {
@@ -78,16 +103,27 @@ int Dump(const Options& options) {
   FileRecordSource source(file.get(), options.start,
                           options.max < 0 ? HUGE_VAL : static_cast<double>(options.max));
   Output out(stdout);
-  const std::int64_t count = FindToolOperation(options.op)->dump(source, out, format);
-  if (!out.Flush()) return OutputEnded(out);
-  if (source.StopReason() == Stop::Truncated || source.StopReason() == Stop::Rejected) {
-    const std::string& text = source.ErrorText();
-    std::fprintf(stderr, "varnesk: record %lld at offset %lld: %s\n",
-                 static_cast<long long>(count + 1), static_cast<long long>(source.RecordStart()),
-                 text.empty() ? "rejected, not a valid record of this type" : text.c_str());
+  try {
+    FindToolOperation(options.op)->dump(source, out, format);
+  } catch (const std::bad_alloc&) {
+    // The records before it are printed first.
+    if (!out.Flush()) return OutputEnded(out);
+    ReportRecord(source, kOutOfMemory);
     return kExitRecordFailed;
   }
-  return 0;
+  if (!out.Flush()) return OutputEnded(out);
+  return StoppedAtAFailure(source) ? kExitRecordFailed : 0;
+}
+
+// A whole number from 0 to the largest 64-bit integer, in digits: CLI11
+// itself would take a larger one as the largest.
+std::string NonNegativeInt64(std::string& text) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto parsed = std::from_chars(text.data(), end, value);
+  if (parsed.ec != std::errc() || parsed.ptr != end || value < 0)
+    return "must be a whole number from 0 to 9223372036854775807, not " + text;
+  return "";
 }
 
 void AddFileOptions(CLI::App& command, Options& options) {
@@ -95,13 +131,25 @@ void AddFileOptions(CLI::App& command, Options& options) {
       ->required();
   command.add_option("FILE", options.path, "the record file")->required();
   command.add_option("--start", options.start, "the offset of the first record (default 0)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Validator(NonNegativeInt64, "OFFSET"));
+}
+
+// The first word that is no option names the command; CLI11 would call an
+// unknown one a missing subcommand.
+const char* UnknownCommand(const std::vector<std::string>& arguments) {
+  for (std::size_t k = 1; k < arguments.size(); ++k) {
+    const std::string& word = arguments[k];
+    if (!word.empty() && word[0] == '-') continue;
+    return word == "info" || word == "dump" ? nullptr : word.c_str();
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   file_access::ReportBrokenPipesAsWriteErrors();
+  const std::vector<std::string> arguments = file_access::ProgramArguments(argc, argv);
   CLI::App app{"Reads the record files of the scanning system.", "varnesk"};
   app.footer("Operations:\n" + OperationList());
   app.set_version_flag("--version", std::string("varnesk ") + VARNESK_VERSION);
@@ -117,10 +165,18 @@ int main(int argc, char** argv) {
                    "scalar and text fields and the sizes of the arrays")
       ->check(CLI::IsMember({"jsonl", "csv"}));
   dump->add_option("--max", options.max, "read at most this many records")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Validator(NonNegativeInt64, "COUNT"));
 
+  if (const char* command = UnknownCommand(arguments)) {
+    std::fprintf(stderr, "varnesk: unknown command '%s': the commands are info and dump\n\n%s",
+                 command, app.help().c_str());
+    return kExitUsage;
+  }
   try {
-    app.parse(argc, argv);
+    // CLI11 takes the arguments after the program's name, last first.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    if (!reversed.empty()) reversed.pop_back();
+    app.parse(reversed);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {
@@ -134,5 +190,10 @@ int main(int argc, char** argv) {
                  OperationList().c_str());
     return kExitUsage;
   }
-  return info->parsed() ? Info(options) : Dump(options);
+  try {
+    return info->parsed() ? Info(options) : Dump(options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "varnesk: %s\n", kOutOfMemory);
+    return kExitRecordFailed;
+  }
 }

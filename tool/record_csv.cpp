@@ -69,7 +69,7 @@ void CsvWriter::Cell(const char* name, const std::string& cell) {
   row += cell;
 }
 
-void CsvWriter::EndRow() {
+void CsvWriter::EndHeader() {
   if (!headerWritten) {
     for (std::size_t k = 0; k < header.size(); ++k) {
       if (k > 0) out.Put(',');
@@ -78,7 +78,14 @@ void CsvWriter::EndRow() {
     out.Put('\n');
     headerWritten = true;
   }
-  out.Put(row.data(), row.size());
+  row.clear();
+}
+
+void CsvWriter::EndRow() {
+  std::string cells;
+  cells.swap(row);
+  EndHeader();
+  out.Put(cells.data(), cells.size());
   out.Put('\n');
 }
 

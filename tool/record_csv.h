@@ -23,6 +23,10 @@ class CsvWriter {
   // A cell whose text is ready as it stands.
   void Cell(const char* name, const std::string& cell);
   void EndRow();
+  // Writes the header line alone, from the cells of the row begun, which is
+  // dropped: the names of no records.
+  void EndHeader();
+  bool HeaderWritten() const { return headerWritten; }
 
  private:
   Output& out;

@@ -20,14 +20,24 @@ constexpr bool kBeginsWithVersion<CResampledDatasetLine> = true;
 
 template <typename Record>
 struct RecordTool {
-  // One record lives at a time, so memory does not grow with the file.
+  // One record lives at a time, so memory does not grow with the file. A
+  // CSV line holds an image's size alone: its pixels are skipped.
   static std::int64_t Dump(FileRecordSource& source, Output& out, DumpFormat format) {
     JsonWriter json(out);
     CsvWriter csv(out);
+    source.Reader().SetSkimmingImages(format == DumpFormat::Csv);
     std::int64_t count = 0;
     for (;;) {
       Record record;
-      if (out.Failed() || !source.Next(record)) return count;
+      if (out.Failed() || !source.Next(record)) {
+        // The header names the fields even when no record was read.
+        if (format == DumpFormat::Csv && !csv.HeaderWritten()) {
+          csv.BeginRow(0);
+          WriteCsv(csv, Record());
+          csv.EndHeader();
+        }
+        return count;
+      }
       ++count;
       if (format == DumpFormat::JsonLines) {
         WriteJson(json, record);

@@ -29,6 +29,14 @@ void FillDatasetRealFields(const CDatasetReal& dataset, FieldSink& fields) {
              MakeInt16Row(dataset.samples, static_cast<std::size_t>(dataset.sampleCount)));
 }
 
+void FillDatasetRealExtraFields(const CDatasetReal& dataset, FieldSink& fields) {
+  fields.SetScalar(AllField::kTemperatureCount, static_cast<double>(dataset.temperatureCount));
+  fields.Set(AllField::kTemperatures,
+             MakeDoubleRow(dataset.temperatures, CDatasetReal::kMaxTemperatures));
+  fields.SetScalar(AllField::kExtraShort, static_cast<double>(dataset.extraShort));
+  fields.SetScalar(AllField::kExtraLong, static_cast<double>(dataset.extraLong));
+}
+
 OwnedArray MakeDatasetRealStruct(const CDatasetReal& dataset) {
   return MakeRecordStruct(DatasetRealFields(), dataset, FillDatasetRealFields);
 }

@@ -25,4 +25,7 @@ struct DatasetRealAllField {
 FieldNameTable DatasetRealFields();
 FieldNameTable DatasetRealAllFields();
 void FillDatasetRealFields(const CDatasetReal& dataset, FieldSink& fields);
+// The fields after the struct's own, by DatasetRealAllField: TemperatureCount,
+// Temperatures (1 x 3, every slot), ExtraShort, ExtraLong.
+void FillDatasetRealExtraFields(const CDatasetReal& dataset, FieldSink& fields);
 OwnedArray MakeDatasetRealStruct(const CDatasetReal& dataset);

@@ -48,6 +48,14 @@ void FillIdentifiedObjectFields(const CIdentifiedObject<CResampledDatasetLine>& 
   fields.Set(Field::kThreshold, MakeByteImageMatrix(object.threshold));
 }
 
+void FillIdentifiedObjectExtraFields(const CIdentifiedObject<CResampledDatasetLine>& object,
+                                     FieldSink& fields) {
+  fields.Set(AllField::kRangeLists, MakeRangeListCells(object.rangeLists));
+  fields.SetScalar(AllField::kFlagA, object.flagA ? 1.0 : 0.0);
+  fields.SetScalar(AllField::kFlagB, object.flagB ? 1.0 : 0.0);
+  fields.SetScalar(AllField::kIntValue, static_cast<double>(object.intValue));
+}
+
 OwnedArray MakeIdentifiedObjectStruct(const CIdentifiedObject<CResampledDatasetLine>& object) {
   return MakeRecordStruct(IdentifiedObjectFields(), object, FillIdentifiedObjectFields);
 }

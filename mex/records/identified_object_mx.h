@@ -25,4 +25,7 @@ FieldNameTable IdentifiedObjectAllFields();
 OwnedArray MakeRangeListCells(const std::vector<CRangeList>& lists);
 void FillIdentifiedObjectFields(const CIdentifiedObject<CResampledDatasetLine>& object,
                                 FieldSink& fields);
+// The fields after the struct's own, by IdentifiedObjectAllField.
+void FillIdentifiedObjectExtraFields(const CIdentifiedObject<CResampledDatasetLine>& object,
+                                     FieldSink& fields);
 OwnedArray MakeIdentifiedObjectStruct(const CIdentifiedObject<CResampledDatasetLine>& object);

@@ -1,13 +1,25 @@
 #include "mex/write/record_fields.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "mex/argument.h"
 
 namespace {
 
+// Sparse arrays are refused: their storage holds the non-zeros alone.
 bool IsRealNumeric(const mxArray* a) {
-  return a != nullptr && (mxIsNumeric(a) || mxIsLogical(a)) && !mxIsComplex(a);
+  return a != nullptr && (mxIsNumeric(a) || mxIsLogical(a)) && !mxIsComplex(a) && !mxIsSparse(a);
+}
+
+// What a field holds, for the text of a problem: "not a 3 x 3 sparse double".
+std::string Not(const mxArray* a) {
+  return a == nullptr ? "not an unset value" : std::string("not ") + argument::Describe(a).text;
 }
 
 // The storage of a real numeric or logical array, asked of the host once.
@@ -23,16 +35,25 @@ struct NumericView {
     };
     Dispatch(copy);
   }
-  // Element i as a double, and exactly in whole (meaningful for the integer
-  // classes).
-  double At(std::size_t i, std::int64_t& whole) const {
-    double value = 0.0;
+  // Element i as a double, and exactly for the integer classes: each is
+  // looked at in its own type before it is converted.
+  ScalarNumber At(std::size_t i) const {
+    ScalarNumber number;
     auto at = [&](auto* typed) {
-      whole = static_cast<std::int64_t>(typed[i]);
-      value = static_cast<double>(typed[i]);
+      using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
+      const T v = typed[i];
+      number.value = static_cast<double>(v);
+      if constexpr (std::is_integral_v<T>) {
+        number.isInteger = true;
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) {
+          number.beyondInt64 = v > static_cast<T>(std::numeric_limits<std::int64_t>::max());
+          number.unsignedWhole = v;
+        }
+        if (!number.beyondInt64) number.whole = static_cast<std::int64_t>(v);
+      }
     };
     Dispatch(at);
-    return value;
+    return number;
   }
 
   // out[y * columns + x] = element first + x * rows + y: a column-major plane
@@ -90,11 +111,6 @@ struct NumericView {
   const void* data;
 };
 
-bool IsIntegerClass(const mxArray* a) {
-  const mxClassID id = mxGetClassID(a);
-  return id != mxDOUBLE_CLASS && id != mxSINGLE_CLASS;
-}
-
 std::size_t Dimension(const mxArray* a, std::size_t k) {
   const std::size_t count = static_cast<std::size_t>(mxGetNumberOfDimensions(a));
   return k < count ? static_cast<std::size_t>(mxGetDimensions(a)[k]) : 1;
@@ -132,7 +148,7 @@ bool TextOf(const mxArray* a, std::string& text) {
     text.clear();
     return true;
   }
-  if (!mxIsChar(a) || mxGetM(a) != 1) return false;
+  if (!mxIsChar(a) || mxGetNumberOfDimensions(a) != 2 || mxGetM(a) != 1) return false;
   const std::size_t n = mxGetN(a);
   const mxChar* chars = mxGetChars(a);
   text.resize(n);
@@ -192,21 +208,23 @@ class StructFields final : public RecordFields {
   void MoveTo(std::size_t index) override { element = index; }
   bool Has(const char* name) override { return finder.Number(name) >= 0; }
   bool Text(const char* name, std::string& text) override {
-    return TextOf(Value(name), text) || Fail("badText", name, "must be a character row of bytes");
+    const mxArray* a = Value(name);
+    return TextOf(a, text) || Fail("badText", name, "must be a character row of bytes, " + Not(a));
   }
   bool Numbers(const char* name, std::vector<double>& values) override {
-    return VectorValues(Value(name), values) ||
-           Fail("badValue", name, "must be a real numeric row");
+    const mxArray* a = Value(name);
+    return VectorValues(a, values) ||
+           Fail("badValue", name, "must be a real numeric row, " + Not(a));
   }
   bool Matrix(const char* name, NumberMatrix& matrix) override {
     const mxArray* a = Value(name);
     return (a != nullptr && mxGetNumberOfDimensions(a) == 2 && MatrixValues(a, 0, matrix)) ||
-           Fail("badValue", name, "must be a real numeric matrix");
+           Fail("badValue", name, "must be a real numeric matrix, " + Not(a));
   }
   std::unique_ptr<RecordFields> Nested(const char* name) override {
     const mxArray* a = Value(name);
     if (a == nullptr || !mxIsStruct(a) || mxGetNumberOfElements(a) != 1) {
-      Fail("badValue", name, "must be a 1 x 1 struct");
+      Fail("badValue", name, "must be a 1 x 1 struct, " + Not(a));
       return nullptr;
     }
     return std::make_unique<StructFields>(a, 0, problem, prefix + name + ".");
@@ -214,7 +232,7 @@ class StructFields final : public RecordFields {
   bool ListSize(const char* name, std::size_t& count) override {
     const mxArray* a = Value(name);
     if (a == nullptr || !(mxIsCell(a) || mxIsStruct(a) || mxIsEmpty(a)))
-      return Fail("badValue", name, "must be a cell of structs");
+      return Fail("badValue", name, "must be a cell of structs, " + Not(a));
     count = mxGetNumberOfElements(a);
     return true;
   }
@@ -224,7 +242,7 @@ class StructFields final : public RecordFields {
     if (mxIsStruct(a)) return std::make_unique<StructFields>(a, index, problem, elementName);
     const mxArray* cell = mxGetCell(a, static_cast<mwIndex>(index));
     if (cell == nullptr || !mxIsStruct(cell) || mxGetNumberOfElements(cell) != 1) {
-      Fail("badValue", name, "must be a cell of 1 x 1 structs");
+      Fail("badValue", name, "must be a cell of 1 x 1 structs, " + Not(cell));
       return nullptr;
     }
     return std::make_unique<StructFields>(cell, 0, problem, elementName);
@@ -235,12 +253,11 @@ class StructFields final : public RecordFields {
   }
 
  protected:
-  bool ScalarValue(const char* name, double& value, std::int64_t& whole, bool& isWhole) override {
+  bool ScalarValue(const char* name, ScalarNumber& number) override {
     const mxArray* a = Value(name);
     if (!IsRealNumeric(a) || mxGetNumberOfElements(a) != 1)
-      return Fail("badValue", name, "must be a real numeric scalar");
-    value = NumericView(a).At(0, whole);
-    isWhole = IsIntegerClass(a);
+      return Fail("badValue", name, "must be a real numeric scalar, " + Not(a));
+    number = NumericView(a).At(0);
     return true;
   }
 
@@ -275,7 +292,7 @@ class ColumnFields final : public RecordFields {
       if (column.width > 0) column.view.Copy(row, rows, column.width, values.data());
       return true;
     }
-    return Fail("badValue", name, "must be an N x K matrix or an N x 1 cell of rows");
+    return Fail("badValue", name, "must be an N x K matrix or an N x 1 cell of rows, " + Not(a));
   }
   bool Matrix(const char* name, NumberMatrix& matrix) override {
     const mxArray* a = Find(name).array;
@@ -286,12 +303,13 @@ class ColumnFields final : public RecordFields {
     } else if (a != nullptr && Dimension(a, 2) == rows && MatrixValues(a, row, matrix)) {
       return true;
     }
-    return Fail("badValue", name, "must be an H x W x N array or an N x 1 cell of matrices");
+    return Fail("badValue", name,
+                "must be an H x W x N array or an N x 1 cell of matrices, " + Not(a));
   }
   std::unique_ptr<RecordFields> Nested(const char* name) override {
     const mxArray* a = Find(name).array;
     if (a == nullptr || !mxIsStruct(a) || mxGetNumberOfElements(a) != 1) {
-      Fail("badValue", name, "must be a 1 x 1 struct of columns");
+      Fail("badValue", name, "must be a 1 x 1 struct of columns, " + Not(a));
       return nullptr;
     }
     return std::make_unique<ColumnFields>(a, rows, row, problem, prefix + name + ".");
@@ -300,6 +318,8 @@ class ColumnFields final : public RecordFields {
     const mxArray* list = Cell(name);
     if (list == nullptr) return Fail("badValue", name, "must be an N x 1 cell");
     if (mxIsStruct(list)) {
+      if (mxGetNumberOfElements(list) != 1)
+        return Fail("badValue", name, "must hold 1 x 1 structs of columns, " + Not(list));
       count = RecordCountOfColumns(list);
     } else if (mxIsCell(list) || IsRealNumeric(list)) {
       // A line's datasets: an M x K matrix or an M x 1 cell of rows.
@@ -318,12 +338,13 @@ class ColumnFields final : public RecordFields {
   static std::size_t RecordCountOfColumns(const mxArray* s);
 
  protected:
-  bool ScalarValue(const char* name, double& value, std::int64_t& whole, bool& isWhole) override {
+  bool ScalarValue(const char* name, ScalarNumber& number) override {
     const Column& column = Find(name);
     if (column.stacks != Stacks::Scalars)
-      return Fail("badValue", name, "must be a real numeric scalar, or an N x 1 column of them");
-    value = column.view.At(row, whole);
-    isWhole = column.integer;
+      return Fail(
+          "badValue", name,
+          "must be a real numeric scalar, or an N x 1 column of them, " + Not(column.array));
+    number = column.view.At(row);
     return true;
   }
 
@@ -335,7 +356,6 @@ class ColumnFields final : public RecordFields {
     NumericView view;
     Stacks stacks = Stacks::Nothing;  // numbers stacked by row, as the readers give them
     std::size_t width = 0;            // K of an N x K matrix
-    bool integer = false;
   };
 
   const Column& Find(const char* name) {
@@ -349,7 +369,6 @@ class ColumnFields final : public RecordFields {
       column.view = NumericView(a);
       column.stacks = mxGetN(a) == 1 ? Stacks::Scalars : Stacks::Rows;
       column.width = mxGetN(a);
-      column.integer = IsIntegerClass(a);
     }
     // A row of one value each is both a scalar and a row of length one.
     known.push_back(column);
@@ -410,7 +429,7 @@ class DatasetRowFields final : public RecordFields {
   }
 
  protected:
-  bool ScalarValue(const char* name, double&, std::int64_t&, bool&) override {
+  bool ScalarValue(const char* name, ScalarNumber&) override {
     return Fail("missing", name, "is missing");
   }
 
@@ -423,15 +442,25 @@ std::unique_ptr<RecordFields> ColumnFields::ListElement(const char* name, std::s
   const mxArray* list = Cell(name);
   const std::string elementName =
       prefix + name + "{" + std::to_string(row + 1) + "}(" + std::to_string(index + 1) + ").";
-  if (mxIsStruct(list))
+  if (list != nullptr && mxIsStruct(list)) {
+    if (mxGetNumberOfElements(list) != 1) {
+      Fail("badValue", name, "must hold 1 x 1 structs of columns, " + Not(list));
+      return nullptr;
+    }
     return std::make_unique<ColumnFields>(list, RecordCountOfColumns(list), index, problem,
                                           elementName);
+  }
+  if (list == nullptr) {
+    Fail("badValue", name, "must be an N x 1 cell");
+    return nullptr;
+  }
   return std::make_unique<DatasetRowFields>(list, index, problem, elementName);
 }
 
 // The rows of a struct of columns: those of its first field that is no
 // struct (a nested struct has the same rows).
 std::size_t ColumnFields::RecordCountOfColumns(const mxArray* s) {
+  if (mxGetNumberOfElements(s) != 1) return 0;
   const int fields = mxGetNumberOfFields(s);
   for (int k = 0; k < fields; ++k) {
     const mxArray* a = mxGetFieldByNumber(s, 0, k);
@@ -447,7 +476,8 @@ std::size_t ColumnFields::RecordCountOfColumns(const mxArray* s) {
 // the columns of one record differ only in the texts (a row, or a cell) and
 // in what a line or object holds; for the other records both read alike.
 bool IsColumnsForm(const mxArray* records, int op) {
-  if (mxGetNumberOfElements(records) != 1) return false;
+  // Without fields there are no columns to count rows in: one record.
+  if (mxGetNumberOfElements(records) != 1 || mxGetNumberOfFields(records) == 0) return false;
   if (op == 2 || op == 4) {
     const mxArray* information = mxGetField(records, 0, "Information");
     return information != nullptr && mxIsCell(information);
@@ -463,7 +493,7 @@ bool IsColumnsForm(const mxArray* records, int op) {
       return threshold != nullptr && mxIsEmpty(threshold);
     }
     const mxArray* first = mxGetCell(lines, 0);
-    if (first == nullptr || !mxIsStruct(first)) return false;
+    if (first == nullptr || !mxIsStruct(first) || mxGetNumberOfElements(first) != 1) return false;
     const mxArray* information = mxGetField(first, 0, "Information");
     return information != nullptr && mxIsCell(information);
   }
@@ -483,35 +513,60 @@ bool RecordFields::Fail(const char* mnemonic, const char* name, const std::strin
 
 bool RecordFields::Scalar(const char* name, double& value) {
   if (!Has(name)) return Fail("missing", name, "is missing");
-  std::int64_t whole = 0;
-  bool isWhole = false;
-  return ScalarValue(name, value, whole, isWhole);
+  ScalarNumber number;
+  if (!ScalarValue(name, number)) return false;
+  value = number.value;
+  return true;
+}
+
+std::string NumberText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
+  char text[400];
+  // Whole numbers in full, as MATLAB's %d shows them; the rest shortest.
+  if (value == std::floor(value) && std::fabs(value) < 1e21) {
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+  }
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
 }
 
 bool RecordFields::Whole(const char* name, std::int64_t low, std::int64_t high,
                          std::int64_t& value) {
   if (!Has(name)) return Fail("missing", name, "is missing");
-  double number = 0.0;
-  std::int64_t exact = 0;
-  bool isExact = false;
-  if (!ScalarValue(name, number, exact, isExact)) return false;
-  if (!isExact) {
-    // 2^63 is the first double beyond int64.
-    if (!(number == std::floor(number)) || !(number >= -9223372036854775808.0) ||
-        !(number < 9223372036854775808.0))
-      return Fail("notWhole", name, "must be a whole number");
-    exact = static_cast<std::int64_t>(number);
+  ScalarNumber number;
+  if (!ScalarValue(name, number)) return false;
+  if (number.beyondInt64)
+    return Fail(
+        "outOfRange", name,
+        "is beyond the largest 64-bit integer (" + std::to_string(number.unsignedWhole) + ")");
+  if (!number.isInteger) {
+    // 2^63 is the first double beyond int64; -2^63 is int64's smallest.
+    const double v = number.value;
+    if (v >= 9223372036854775808.0)
+      return Fail("outOfRange", name,
+                  "is beyond the largest 64-bit integer (" + NumberText(v) + ")");
+    if (v < -9223372036854775808.0)
+      return Fail("outOfRange", name,
+                  "is below the smallest 64-bit integer (" + NumberText(v) + ")");
+    if (!(v == std::floor(v)))
+      return Fail("notWhole", name, "is not a whole number (" + NumberText(v) + ")");
+    number.whole = static_cast<std::int64_t>(v);
   }
-  if (exact < low || exact > high)
+  if (number.whole < low || number.whole > high)
     return Fail("outOfRange", name,
-                "must be within " + std::to_string(low) + ".." + std::to_string(high));
-  value = exact;
+                "is outside " + std::to_string(low) + ".." + std::to_string(high) + " (" +
+                    std::to_string(number.whole) + ")");
+  value = number.whole;
   return true;
 }
 
 std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem) {
   if (!mxIsStruct(records)) {
-    problem = {"badRecords", "the records must be a struct, a struct array or a struct of columns"};
+    problem = {
+        "badRecords",
+        "the records must be a struct, a struct array or a struct of columns, " + Not(records)};
     return 0;
   }
   if (IsColumnsForm(records, op)) return ColumnFields::RecordCountOfColumns(records);

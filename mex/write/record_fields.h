@@ -21,6 +21,17 @@ struct WriteProblem {
   bool IsSet() const { return !mnemonic.empty(); }
 };
 
+// A scalar field's value: as a double, and exactly for the integer and
+// logical classes, whose values may lie beyond what a double or an int64
+// holds (a uint64 above the largest int64).
+struct ScalarNumber {
+  double value = 0.0;
+  bool isInteger = false;           // of an integer or logical class: whole is exact
+  std::int64_t whole = 0;           // meaningful when isInteger and not beyondInt64
+  bool beyondInt64 = false;         // a uint64 above the largest int64
+  std::uint64_t unsignedWhole = 0;  // its value then
+};
+
 // Numbers of a matrix, row by row.
 struct NumberMatrix {
   std::size_t rows = 0;
@@ -37,9 +48,10 @@ class RecordFields {
   // To the next record: the next element, or the next row.
   virtual void MoveTo(std::size_t index) = 0;
   virtual bool Has(const char* name) = 0;
-  // A real number: a scalar of any numeric or logical class.
+  // A real number: a full scalar of any numeric or logical class.
   bool Scalar(const char* name, double& value);
-  // A whole number within low..high (a count, a flag, a time).
+  // A whole number within low..high (a count, a flag, a time), checked in
+  // the value's own class before it is converted.
   bool Whole(const char* name, std::int64_t low, std::int64_t high, std::int64_t& value);
   // A character row (or an empty array).
   virtual bool Text(const char* name, std::string& text) = 0;
@@ -64,10 +76,9 @@ class RecordFields {
   bool Fail(const char* mnemonic, const char* name, const std::string& what);
 
  protected:
-  // The value of a scalar field as a double, and exactly in whole when its
-  // class is an integer class (isWhole): false with the problem set when it
-  // is no scalar.
-  virtual bool ScalarValue(const char* name, double& value, std::int64_t& whole, bool& isWhole) = 0;
+  // The value of a scalar field: false with the problem set when it is no
+  // real numeric scalar.
+  virtual bool ScalarValue(const char* name, ScalarNumber& number) = 0;
 
   WriteProblem& problem;
   std::string prefix;  // "SignalBoundaries." for a nested struct's fields
@@ -76,6 +87,10 @@ class RecordFields {
   NumberMatrix scratchMatrix;
   std::vector<double> scratchValues;
 };
+
+// A number in a problem's text: the shortest text that reads back as it,
+// NaN, Inf or -Inf.
+std::string NumberText(double value);
 
 // The fields of the first record of input for operation op, a struct array
 // or the columns form; MoveTo goes on to the others.

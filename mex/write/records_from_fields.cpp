@@ -40,18 +40,43 @@ bool TextField(RecordFields& fields, const char* name, std::string& text) {
   return true;
 }
 
+// Whether v is a whole number within low..high; a problem's text when not.
+enum class Fit { Fits, NotWhole, Outside };
+Fit WholeWithin(double v, double low, double high) {
+  if (std::isnan(v)) return Fit::NotWhole;
+  if (!(v >= low && v <= high)) return Fit::Outside;
+  return v == std::floor(v) ? Fit::Fits : Fit::NotWhole;
+}
+
+// Where a value stands, as MATLAB counts: element k of a row, (row, column)
+// of a matrix held row by row.
+std::string Element(std::size_t index) { return "element " + std::to_string(index + 1); }
+std::string Place(std::size_t index, std::size_t columns) {
+  return "(" + std::to_string(index / columns + 1) + ", " + std::to_string(index % columns + 1) +
+         ")";
+}
+
+// The first value that does not fit, named with its place in the field.
+bool FailValue(RecordFields& fields, const char* name, Fit fit, const char* what,
+               const char* outsideMnemonic, const char* range, double v, const std::string& place) {
+  const std::string where = " (" + NumberText(v) + " at " + place + ")";
+  if (fit == Fit::NotWhole)
+    return fields.Fail("notWhole", name,
+                       std::string("has ") + what + " that is not a whole number" + where);
+  return fields.Fail(outsideMnemonic, name,
+                     std::string("has ") + what + " outside " + range + where);
+}
+
 bool Int16Values(RecordFields& fields, const char* name, const std::vector<double>& values,
                  std::int16_t* samples) {
-  // In range first (NaN is not), then whole: the conversion gives it back.
-  bool fit = true;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const double v = values[i];
-    const bool inRange = v >= -32768.0 && v <= 32767.0;
-    const std::int16_t sample = static_cast<std::int16_t>(inRange ? v : 0.0);
-    fit &= inRange && static_cast<double>(sample) == v;
-    samples[i] = sample;
+    const Fit fit = WholeWithin(values[i], -32768.0, 32767.0);
+    if (fit != Fit::Fits)
+      return FailValue(fields, name, fit, "a sample", "sampleRange", "-32768..32767", values[i],
+                       Element(i));
+    samples[i] = static_cast<std::int16_t>(values[i]);
   }
-  return fit || fields.Fail("sampleRange", name, "has a sample outside -32768..32767");
+  return true;
 }
 
 // The hundredths of every temperature must fit the file's int16.
@@ -155,8 +180,10 @@ bool RangeLists(RecordFields& fields, std::vector<CRangeList>& lists) {
                                &lists[k].ranges[r].stop};
       for (std::size_t c = 0; c < 3; ++c) {
         const double v = m.values[r * 3 + c];
-        if (!(v == std::floor(v)) || !(v >= -2147483648.0 && v <= 2147483647.0))
-          return fields.Fail("valueRange", "RangeLists", "has a value outside the int32 range");
+        const Fit fit = WholeWithin(v, -2147483648.0, 2147483647.0);
+        if (fit != Fit::Fits)
+          return FailValue(fields, "RangeLists", fit, "a value", "valueRange", "the int32 range", v,
+                           Place(r * 3 + c, 3));
         *parts[c] = static_cast<std::int32_t>(v);
       }
     }
@@ -249,8 +276,10 @@ bool RecordFromFields(RecordFields& fields, CIdentifiedObject<CResampledDatasetL
   unsigned char* pixels = object.threshold.begin();
   for (std::size_t i = 0; i < matrix.values.size(); ++i) {
     const double v = matrix.values[i];
-    if (!(v == std::floor(v)) || !(v >= 0.0 && v <= 255.0))
-      return fields.Fail("thresholdRange", "Threshold", "has a value outside 0..255");
+    const Fit fit = WholeWithin(v, 0.0, 255.0);
+    if (fit != Fit::Fits)
+      return FailValue(fields, "Threshold", fit, "a value", "thresholdRange", "0..255", v,
+                       Place(i, matrix.columns));
     pixels[i] = static_cast<unsigned char>(v);
   }
   std::int64_t whole = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,7 +13,33 @@
 
 namespace host {
 
-enum class ClassId { Double, Char, Struct, Cell, Int32, Logical, Single, Int16, Int64, UInt8 };
+enum class ClassId {
+  Double,
+  Char,
+  Struct,
+  Cell,
+  Int32,
+  Logical,
+  Single,
+  Int16,
+  Int64,
+  UInt8,
+  Int8,
+  UInt16,
+  UInt32,
+  UInt64,
+  Function
+};
+
+// A call the module made that MATLAB does not allow (an array the host does
+// not hold, a field or cell outside the array, storage of the wrong class).
+// It derives from no standard exception the module catches, so it always
+// reaches the test.
+struct Misuse : std::exception {
+  explicit Misuse(std::string what_) : text(std::move(what_)) {}
+  const char* what() const noexcept override { return text.c_str(); }
+  std::string text;
+};
 
 // mexErrMsgIdAndTxt unwinds as this exception, as a real host's error does.
 struct MexError : std::runtime_error {
@@ -36,7 +63,9 @@ ClassId ClassOf(const mxArray* array);
 bool IsComplex(const mxArray* array);
 std::size_t Rows(const mxArray* array);
 std::size_t Columns(const mxArray* array);
-std::vector<double> RealValues(const mxArray* array);  // column order, of any numeric class
+// Column order, of any numeric or logical class; a sparse array's zeros
+// included.
+std::vector<double> RealValues(const mxArray* array);
 std::vector<std::size_t> Dimensions(const mxArray* array);
 std::string Text(const mxArray* array);
 std::vector<std::string> FieldNames(const mxArray* structArray);
@@ -48,8 +77,27 @@ const mxArray* Cell(const mxArray* cellArray, std::size_t index);
 bool Equal(const mxArray* a, const mxArray* b);
 
 mxArray* MakeComplexScalar(double real, double imaginary);
+// Zeros of a numeric or logical class.
 mxArray* MakeNumeric(ClassId classId, std::size_t rows, std::size_t columns);
+// An array of a numeric or logical class and any shape, its elements (in
+// column order) converted from values as a C++ conversion does; complex
+// ones get imaginary parts of 1.
+mxArray* MakeTyped(ClassId classId, const std::vector<std::size_t>& dimensions,
+                   const std::vector<double>& values, bool complex = false);
+// A sparse double (or logical) array holding values at (row, column), in
+// column order, as mxCreateSparse and its Ir and Jc lay them out.
+struct SparseEntry {
+  std::size_t row;
+  std::size_t column;
+  double value;
+};
+mxArray* MakeSparse(std::size_t rows, std::size_t columns, const std::vector<SparseEntry>& entries,
+                    bool logical = false, bool complex = false);
+// An integer class's scalar holding the low bytes of bits: its extremes
+// exactly (bits = ~0 is -1 in a signed class, the largest in an unsigned).
+mxArray* MakeIntegerScalar(ClassId classId, std::uint64_t bits);
 mxArray* MakeCharMatrix(const std::vector<std::string>& rows);
+mxArray* MakeFunctionHandle();
 
 // Printed through mexPrintf since the last call of TakePrinted.
 std::string TakePrinted();
@@ -57,15 +105,21 @@ std::string TakePrinted();
 std::size_t LiveArrays();
 std::size_t LiveStringCopies();
 // What the n-th array creation from now does instead of making the array:
-// the host's out-of-memory error, an interrupt arriving there, or
+// the host's out-of-memory error, an interrupt arriving there,
 // std::bad_alloc, which stands for the module's own allocation failing at
-// that point of the build.
-enum class Failure { HostError, Interrupt, BadAlloc };
+// that point of the build, or std::out_of_range("a broken precondition"),
+// which stands for a broken precondition of the module's own code there.
+enum class Failure { HostError, Interrupt, BadAlloc, LogicError };
 // The n-th array creation from now (0 = the next) fails as failure says; -1
 // turns it off.
 void FailArrayCreation(long n, Failure failure = Failure::HostError);
 // True while the failure set by FailArrayCreation has not happened yet.
 bool ArrayCreationFailurePending();
+// The n-th copy of a text from now (mxArrayToString; 0 = the next) returns
+// null, as a host short of memory does; -1 turns it off.
+void FailStringCopy(long n);
+// True while the failure set by FailStringCopy has not happened yet.
+bool StringCopyFailurePending();
 
 // Unloads the module as "clear mex" does: runs the function registered with
 // mexAtExit, once. The module's storage stays (a real host reloads it

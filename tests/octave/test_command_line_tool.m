@@ -87,9 +87,11 @@
 %! assert (numel (json_lines (out)), 1);
 %! assert (strtrim (err), sprintf ("varnesk: record 2 at offset %d: Incorrect character count returned", ...
 %!                                 numel (sample_record (0, 1))));
-%! [status, out] = run_tool (sprintf ("info --op 0 '%s'", path));
-%! assert (status, 0);
+%! % info prints its report and exits 1 too.
+%! [status, out, err] = run_tool (sprintf ("info --op 0 '%s'", path));
+%! assert (status, 1);
 %! assert (! isempty (strfind (out, "truncated")));
+%! assert (! isempty (strfind (err, "record 2 at offset")));
 %! bad = sample_record (0, 2);
 %! bad(1) = 7;  % version 7
 %! path = write_file ("rejected.bin", [sample_record(0, 1), bad]);
@@ -97,17 +99,29 @@
 %! assert (status, 1);
 %! assert (numel (json_lines (out)), 1);
 %! assert (! isempty (strfind (err, "record 2 at offset")));
+%! [status, out] = run_tool (sprintf ("info --op 0 '%s'", path));
+%! assert (status, 1);
+%! assert (! isempty (strfind (out, "rejected")));
+%! [status, out] = run_tool (sprintf ("info --op 0 '%s'", write_file ("fine.bin", sample_record (0, 1))));
+%! assert (status, 0);
 
 %!test
 %! % Usage errors exit 2 with the usage; a file that cannot be opened says why.
 %! path = write_file ("one.bin", sample_record (0, 1));
 %! usage = {"dump --op 7 one.bin", "dump --op 0 --format xml one.bin", "dump --bogus one.bin", ...
-%!          "dump one.bin", "info --op 0", "frobnicate --op 0 one.bin", ""};
+%!          "dump one.bin", "info --op 0", "frobnicate --op 0 one.bin", "", ...
+%!          "dump --op 0 --start 9223372036854775808 one.bin", "dump --op 0 --start -1 one.bin", ...
+%!          "dump --op 0 --max 99999999999999999999 one.bin", "info --op 0 --start 1e3 one.bin", ...
+%!          "dump --op 4294967296 one.bin", "dump --op -1 one.bin"};
 %! for k = 1:numel (usage)
 %!   [status, ~, err] = run_tool (usage{k});
 %!   assert (status, 2, usage{k});
 %!   assert (! isempty (err), usage{k});
 %! endfor
+%! [status, ~, err] = run_tool ("frobnicate --op 0 one.bin");
+%! assert (! isempty (strfind (err, "unknown command 'frobnicate'")), err);
+%! [status, out] = run_tool ("dump --op 0 --start 9223372036854775807 one.bin");
+%! assert (status, 1);
 %! [status, out, err] = run_tool ("dump --op 0 missing.bin");
 %! assert (status, 1);
 %! assert (strtrim (err), "varnesk: cannot open missing.bin: No such file or directory");
@@ -134,3 +148,107 @@
 %! [status, out] = system (sprintf ("cat '%s' | '%s' info --op 0 /dev/stdin", path, tool_path ()));
 %! assert (status, 0);
 %! assert (! isempty (strfind (out, "200000,")));
+
+%!test
+%! % A pipe: a start offset skips that many bytes, or fails when the pipe
+%! % ends first; info and CSV skip images without holding them.
+%! one = sample_record (0, 1);
+%! path = write_file ("three.bin", [one, sample_record(0, 2), sample_record(0, 3)]);
+%! pipe = @(command) sprintf ("cat '%s' | '%s' %s /dev/stdin", path, tool_path (), command);
+%! [status, out] = system (pipe (sprintf ("dump --op 0 --start %d", numel (one))));
+%! assert (status, 0);
+%! lines = json_lines (out);
+%! assert (cellfun (@(l) jsondecode (l).Time, lines), [102 103]);
+%! [status, out] = system (pipe (sprintf ("dump --op 0 --start %d --format csv", numel (one))));
+%! assert (status, 0);
+%! assert (numel (json_lines (out)), 3);
+%! [status, out] = system (pipe (sprintf ("info --op 0 --start %d", numel (one))));
+%! assert (status, 0);
+%! assert (! isempty (regexp (out, '^records\s+2, from offset \d+ to \d+$', "once", "lineanchors")), out);
+%! [status, out] = system (sprintf ("%s 2> err.txt", pipe ("dump --op 0 --start 100000")));
+%! assert (status, 1);
+%! assert (! isempty (strfind (fileread ("err.txt"), "Incorrect character count returned")));
+%! [status, out] = system (sprintf ("%s 2> err.txt", pipe ("info --op 0 --start 100000")));
+%! assert (status, 1);
+%! assert (! isempty (strfind (out, "truncated")), out);
+%! % The whole-file readers skip on a pipe alike.
+%! [status, out] = system (sprintf ("cat '%s' | octave-cli --norc --quiet --eval \"addpath ('%s'); [r, e, o, s] = VarneskMatlabReadAll (0, '/dev/stdin', %d); printf ('%%d %%s %%d', numel (r), s, o)\"", ...
+%!                                 path, getenv ("VARNESK_MEX_DIR"), numel (one)));
+%! assert (strtrim (out), sprintf ("2 end %d", 3 * numel (one)));
+%! % A fat result of 8192 x 8192 (256 MiB of pixels): info and CSV hold
+%! % no image in memory, the JSON reads it whole.
+%! image = result_bytes (0xFFFF0001, 1, 0.5, 1);
+%! image(21:28) = le_bytes ("int32", [8192 8192]);
+%! write_file ("header.bin", image(1:28));
+%! feed = sprintf ("{ cat header.bin; head -c 268435456 /dev/zero; }");
+%! for command = {"info --op 6", "dump --op 6 --format csv"}
+%!   [status, out] = system (sprintf ("%s | /usr/bin/time -f 'peak %%M' '%s' %s /dev/stdin 2> err.txt", ...
+%!                                   feed, tool_path (), command{1}));
+%!   assert (status, 0, command{1});
+%!   peak = sscanf (regexp (fileread ("err.txt"), 'peak \d+', "match", "once"), "peak %d");
+%!   assert (peak < 65536, sprintf ("%s: %d KiB resident", command{1}, peak));
+%! endfor
+%! assert (! isempty (strfind (out, "8192,8192")), out);
+%! [status, out] = system (sprintf ("%s | '%s' info --op 6 /dev/stdin", feed, tool_path ()));
+%! assert (! isempty (regexp (out, '^image\s+8192 x 8192 \(H x W\)$', "once", "lineanchors")), out);
+
+%!test
+%! % An image on a pipe that memory cannot hold: exit 1 with the module's
+%! % out-of-memory text, the records before it printed.
+%! header = result_bytes (0xFFFF0001, 1, 0.5, 1)(1:28);
+%! header(21:28) = le_bytes ("int32", [40000 40000]);
+%! write_file ("first.bin", result_bytes (0xFFFF0001, 7, 0.5, [1 2; 3 4]));
+%! write_file ("huge.bin", header);
+%! [status, out] = system (sprintf ("{ cat first.bin huge.bin; cat /dev/zero; } | bash -c \"ulimit -v 400000; exec '%s' dump --op 6 /dev/stdin\" 2> err.txt", tool_path ()));
+%! err = fileread ("err.txt");
+%! assert (status, 1, err);
+%! assert (numel (json_lines (out)), 1);
+%! assert (strtrim (err), "varnesk: record 2 at offset 44: Not enough memory to read the record.");
+
+%!test
+%! % Sizes as MATLAB shows them: H x W.
+%! path = write_file ("sizes.bin", [result_bytes(0xFFFF0001, 1, 0.5, zeros (90, 160)), ...
+%!                                  result_bytes(0xFFFF0001, 2, 0.5, zeros (90, 160)), ...
+%!                                  result_bytes(0xFFFF0001, 3, 0.5, zeros (2, 3))]);
+%! [status, out] = run_tool (sprintf ("info --op 6 '%s'", path));
+%! assert (status, 0);
+%! assert (regexp (out, '^image\s+([^\n]*)$', "tokens", "once", "lineanchors"), ...
+%!         {"2 x 3 in 1, 90 x 160 in 2 (H x W)"});
+%! [status, out] = run_tool (sprintf ("info --op 6 '%s'", write_file ("one.bin", result_bytes(0xFFFF0001, 1, 0.5, zeros (90, 160)))));
+%! assert (regexp (out, '^image\s+([^\n]*)$', "tokens", "once", "lineanchors"), {"90 x 160 (H x W)"});
+
+%!test
+%! % CSV of no records still has its header line.
+%! [status, out] = run_tool (sprintf ("dump --op 0 --format csv '%s'", write_file ("empty.bin", uint8 ([]))));
+%! assert (status, 0);
+%! assert (out, "Offset,Temperature,Time,SampleCount\n");
+%! [status, out] = run_tool (sprintf ("dump --op 1 --format csv '%s'", write_file ("empty.bin", uint8 ([]))));
+%! assert (strncmp (out, "Offset,Time,ColorAnalysis.Time,", 31), out);
+
+%!test
+%! % UTF-8 texts pass through the JSON unchanged: jsondecode and Python's
+%! % json give back the struct's bytes. A byte that is not part of valid
+%! % UTF-8 comes out as the character of its number.
+%! texts = {"caf\xc3\xa9 \xe2\x88\x91 \xf0\x9f\x98\x80", "tab\there \x7f", "bad \xe9 byte \xc3"};
+%! texts = cellfun (@(t) do_string_escapes (t), texts, "UniformOutput", false);
+%! path = write_file ("texts.bin", [line_v4(1, 20, texts{1}, texts{2}, {[1 2]}), line_v4(2, 20, texts{3}, "", {})]);
+%! records = VarneskMatlabReadAll (4, path);
+%! [status, out] = run_tool (sprintf ("dump --op 4 '%s'", path));
+%! assert (status, 0);
+%! lines = json_lines (out);
+%! assert (! isempty (strfind (lines{1}, texts{1})), "the UTF-8 text was changed");
+%! assert (! isempty (strfind (lines{1}, '"tab\u0009here \u007f"')), lines{1});
+%! assert (! isempty (strfind (lines{2}, '"bad \u00e9 byte \u00c3"')), lines{2});
+%! assert (jsondecode (lines{1}).Information, records(1).Information);
+%! assert (jsondecode (lines{1}).SerialNumber, records(1).SerialNumber);
+%! python = "/usr/bin/python3";
+%! script = ["import json, sys\n" ...
+%!           "for line in open(sys.argv[1], encoding='utf-8'):\n" ...
+%!           "    r = json.loads(line)\n" ...
+%!           "    sys.stdout.buffer.write(r['Information'].encode('utf-8') + b'|' + r['SerialNumber'].encode('utf-8') + b'\\n')\n"];
+%! write_file ("decode.py", uint8 (script));
+%! write_file ("out.jsonl", uint8 (out));
+%! [status, decoded] = system (sprintf ("%s decode.py out.jsonl", python));
+%! assert (status, 0, decoded);
+%! decoded = strsplit (decoded, "\n");
+%! assert (decoded{1}, [texts{1} "|" texts{2}]);

@@ -88,4 +88,4 @@
 %!error <Unknown operation 7> VarneskMatlabReadAll (7, "x")
 %!error <startOffset must be> VarneskMatlabReadAll (0, "x", -1)
 %!error <maxRecords must be> VarneskMatlabReadAll (0, "x", 0, 2.5)
-%!error <Expected two to four parameters> VarneskMatlabReadAll (0)
+%!error <Expected two to four parameters: \[opIndex, path, startOffset, maxRecords\], then name-value options> VarneskMatlabReadAll (0)

@@ -20,7 +20,7 @@
 %! % Every raised error, with its identifier and its unchanged text.
 %! two = "Expected two parameters: [opIndex, readFunction].";
 %! file = write_file ("any.bin", sample_record (0, 1));
-%! four = "Expected two to four parameters: [opIndex, path, startOffset, maxRecords].";
+%! four = "Expected two to four parameters: [opIndex, path, startOffset, maxRecords], then name-value options.";
 %! cases = {
 %!   @() VarneskMatlab (1),                  "VarneskMatlab:argumentCount",    two
 %!   @() VarneskMatlab (1, "0 next", 3),     "VarneskMatlab:argumentCount",    two
@@ -30,9 +30,9 @@
 %!   @() VarneskMatlabReadAll (0),           "VarneskMatlabReadAll:argumentCount", four
 %!   @() VarneskMatlabReadAll ("0", "x"),    "VarneskMatlabReadAll:notDouble",  "Parameter must be double type."
 %!   @() VarneskMatlabReadAll ([], "x"),     "VarneskMatlabReadAll:notScalar",  "Only one parameter supported."
-%!   @() VarneskMatlabReadAll (0, 5),        "VarneskMatlabReadAll:badPath",    "The path must be a character row."
-%!   @() VarneskMatlabReadAll (0, "x", 0.5), "VarneskMatlabReadAll:badOffset",  "startOffset must be a whole number of bytes, 0 or more."
-%!   @() VarneskMatlabReadAll (0, "x", 0, -1), "VarneskMatlabReadAll:badMaxRecords", "maxRecords must be a whole number, 0 or more, or Inf."
+%!   @() VarneskMatlabReadAll (0, 5),        "VarneskMatlabReadAll:badPath",    "The path must be a character row. It is a double scalar."
+%!   @() VarneskMatlabReadAll (0, "x", 0.5), "VarneskMatlabReadAll:badOffset",  "startOffset must be a whole number of bytes, 0 or more. It is 0.5."
+%!   @() VarneskMatlabReadAll (0, "x", 0, -1), "VarneskMatlabReadAll:badMaxRecords", "maxRecords must be a whole number, 0 or more, or Inf. It is -1."
 %!   @() VarneskMatlabReadAll (7, "x"),      "VarneskMatlabReadAll:unknownOperation", "Unknown operation 7"
 %! };
 %! for k = 1:rows (cases)

@@ -81,6 +81,15 @@
 %!     VarneskMatlabWrite (op, "out.bin", columns);
 %!     assert (file_bytes ("out.bin"), uint8 (bytes));
 %!   endfor
+%!   % The struct array too, with the same members, read whole or in part.
+%!   records = VarneskMatlabReadAll (op, path, "AllFields", true);
+%!   assert (fieldnames (records), fieldnames (columns));
+%!   VarneskMatlabWrite (op, "out.bin", records);
+%!   assert (file_bytes ("out.bin"), uint8 (bytes));
+%!   rest = VarneskMatlabReadAll (op, path, numel (sample_record (op, 1)), Inf, "allfields", 1);
+%!   VarneskMatlabWrite (op, "out.bin", [records(1), rest]);
+%!   assert (file_bytes ("out.bin"), uint8 (bytes));
+%!   assert (VarneskMatlabReadAll (op, path, 0, 2, "AllFields", false), VarneskMatlabReadAll (op, path, 0, 2));
 %! endfor
 %! path = write_file ("old.bin", older_line (1, true));
 %! VarneskMatlabWrite (2, "new.bin", VarneskMatlabReadAll (2, path));
@@ -96,6 +105,11 @@
 %! c = VarneskMatlabReadColumns (3, path, "AllFields", true);
 %! assert ({c.RangeLists{1}, c.FlagA, c.FlagB, c.IntValue}, {{[4 2 3]}, 0, 1, 4});
 %! assert (fieldnames (VarneskMatlabReadColumns (3, path)), {"data"; "Threshold"});
+%! r = VarneskMatlabReadAll (3, path, "AllFields", true);
+%! assert ({r.RangeLists, r.FlagA, r.FlagB, r.IntValue}, {{[4 2 3]}, 0, 1, 4});
+%! r = VarneskMatlabReadAll (0, write_file ("d.bin", dataset_v2 ([1 2], [2500 -29 7], 5, -3, 123456)), "AllFields", true);
+%! assert ({r.TemperatureCount, r.Temperatures, r.ExtraShort, r.ExtraLong}, ...
+%!         {3, [25 -0.29 0.07], -3, 123456}, 1e-12);
 %! % Without them a dataset has one temperature, an object no range lists.
 %! d.Temperature = 21.5; d.Time = 3; d.e = [1 2 3];
 %! VarneskMatlabWrite (0, "plain.bin", d);
@@ -123,15 +137,32 @@
 %! object = VarneskMatlabReadAll (3, write_file ("o.bin", sample_record (3, 1)));
 %! fat = struct ("Time", 1, "FatValue", 2, "FatResult", 1);
 %! bad = {0, setfield(d, "e", [1 40000]), "sampleRange", 'field "e" has a sample outside -32768..32767';
-%!        0, setfield(d, "e", [1 2.5]), "sampleRange", 'field "e" has a sample outside';
+%!        0, setfield(d, "e", [1 2.5]), "notWhole", 'field "e" has a sample that is not a whole number (2.5 at element 2)';
+%!        0, setfield(d, "e", [1 NaN]), "notWhole", 'field "e" has a sample that is not a whole number (NaN at element 2)';
+%!        0, setfield(d, "e", [1 -Inf]), "sampleRange", 'field "e" has a sample outside -32768..32767 (-Inf at element 2)';
+%!        0, setfield(d, "e", int64([1 intmax("int64")])), "sampleRange", 'field "e" has a sample outside -32768..32767 (';
+%!        0, setfield(d, "e", sparse([1 2 3])), "badValue", 'field "e" must be an N x K matrix or an N x 1 cell of rows, not a 1 x 3 sparse double';
+%!        0, setfield(d, "e", [1 2i]), "badValue", 'field "e" must be an N x K matrix or an N x 1 cell of rows, not a 1 x 2 complex double';
+%!        0, [setfield(d, "e", sparse([1 2 3])), d], "badValue", 'field "e" must be a real numeric row, not a 1 x 3 sparse double';
+%!        0, [setfield(d, "Time", uint64(2^64)), d], "outOfRange", 'field "Time" is beyond the largest 64-bit integer (18446744073709551615)';
+%!        0, [setfield(d, "Time", 1i), d], "badValue", 'field "Time" must be a real numeric scalar, not a complex double scalar';
+%!        0, setfield(d, "Time", sparse(1)), "badValue", 'field "Time" must be a real numeric scalar, or an N x 1 column of them, not a sparse double scalar';
+%!        0, setfield(d, "Time", uint64(18446744073709551615)), "outOfRange", 'field "Time" is beyond the largest 64-bit integer (18446744073709551615)';
+%!        0, setfield(d, "Time", uint64(9223372036854775808)), "outOfRange", 'field "Time" is beyond the largest 64-bit integer (9223372036854775808)';
+%!        0, setfield(d, "Time", 2^63), "outOfRange", 'field "Time" is beyond the largest 64-bit integer (9223372036854775808)';
+%!        0, setfield(d, "Time", -2^64), "outOfRange", 'field "Time" is below the smallest 64-bit integer (-18446744073709551616)';
+%!        0, setfield(d, "Time", Inf), "outOfRange", 'field "Time" is beyond the largest 64-bit integer (Inf)';
+%!        0, setfield(d, "Time", NaN), "notWhole", 'field "Time" is not a whole number (NaN)';
+%!        0, setfield(d, "ExtraShort", int64(32768)), "outOfRange", 'field "ExtraShort" is outside -32768..32767 (32768)';
+%!        0, setfield(d, "ExtraLong", uint64(2^40)), "outOfRange", 'field "ExtraLong" is outside -2147483648..2147483647 (1099511627776)';
 %!        0, setfield(d, "e", zeros(1, 97)), "sampleCount", 'field "e" has more than 96 samples';
 %!        0, setfield(d, "Temperature", 327.68), "temperatureRange", 'field "Temperature" has a temperature whose hundredths';
 %!        0, setfield(d, "Temperature", NaN), "temperatureRange", 'field "Temperature"';
 %!        0, rmfield(d, "Time"), "missing", 'field "Time" is missing';
-%!        0, setfield(d, "Time", 1.5), "notWhole", 'field "Time" must be a whole number';
-%!        0, setfield(d, "Time", "x"), "badValue", 'field "Time" must be a real numeric scalar';
+%!        0, setfield(d, "Time", 1.5), "notWhole", 'field "Time" is not a whole number (1.5)';
+%!        0, setfield(d, "Time", "x"), "badValue", 'field "Time" must be a real numeric scalar, or an N x 1 column of them, not a char scalar';
 %!        0, setfield(d, "e", "abc"), "badValue", 'field "e"';
-%!        0, setfield(d, "TemperatureCount", 4), "outOfRange", 'field "TemperatureCount" must be within 0..3';
+%!        0, setfield(d, "TemperatureCount", 4), "outOfRange", 'field "TemperatureCount" is outside 0..3 (4)';
 %!        2, setfield(line, "Information", repmat("a", 1, 4096)), "textTooLong", 'field "Information" is longer than 4095 characters';
 %!        2, setfield(line, "Information", ["a" char(0) "b"]), "badText", 'field "Information" holds a zero byte';
 %!        2, setfield(line, "e", {}), "", "";
@@ -142,10 +173,15 @@
 %!        4, struct("Time", 1, "Temperature", 1, "SignalBoundaries", struct("Start", 1, "Stop", 2), ...
 %!                   "Information", "", "SerialNumber", "", "e", {{struct("e", zeros(1, 16))}}), ...
 %!           "valueCount", 'field "e{1}.e" must hold 1 to 15 values';
-%!        3, setfield(object, "Threshold", [1 256]), "thresholdRange", 'field "Threshold" has a value outside 0..255';
+%!        3, setfield(object, "Threshold", [1 256]), "thresholdRange", 'field "Threshold" has a value outside 0..255 (256 at (1, 2))';
+%!        3, setfield(object, "Threshold", [1 2; 3 0.5]), "notWhole", 'field "Threshold" has a value that is not a whole number (0.5 at (2, 2))';
+%!        3, setfield(object, "Threshold", sparse(eye(3))), "badValue", 'field "Threshold" must be a real numeric matrix, not a 3 x 3 sparse double';
+%!        3, setfield(setfield(object, "RangeLists", {[1 2 3; 4 5 2^31]}), "FlagA", 0), "valueRange", 'field "RangeLists" has a value outside the int32 range (2147483648 at (2, 3))';
 %!        3, setfield(object, "Threshold", zeros(0, 3)), "imageSize", 'field "Threshold" must be an image';
 %!        6, setfield(fat, "FatResult", []), "imageSize", 'field "FatResult" must be an image';
-%!        6, setfield(fat, "FatResult", ones(2, 2, 2)), "badValue", 'field "FatResult"'};
+%!        6, setfield(fat, "FatResult", ones(2, 2, 2)), "badValue", 'field "FatResult"';
+%!        6, setfield(fat, "FatResult", sparse(4000, 4000)), "badValue", 'field "FatResult" must be an H x W x N array or an N x 1 cell of matrices, not a 4000 x 4000 sparse double';
+%!        6, setfield(fat, "FatValue", {1}), "badValue", 'field "FatValue" must be a real numeric scalar, or an N x 1 column of them, not a cell scalar'};
 %! for k = 1:rows (bad)
 %!   [op, record, mnemonic, text] = bad{k, :};
 %!   if (isempty (mnemonic))
@@ -173,6 +209,7 @@
 %! calls = {{0, "x.bin"}, "argumentCount"; {7, "x.bin", d}, "unknownOperation";
 %!          {"0", "x.bin", d}, "notDouble"; {[0 1], "x.bin", d}, "notScalar";
 %!          {0, 5, d}, "badPath"; {0, "", d}, "badPath"; {0, "x.bin", d, "replace"}, "badMode";
+%!          {0, "x.bin", d, 1}, "badMode"; {0, "x.bin", d, "append", 1}, "argumentCount";
 %!          {0, "x.bin", 5}, "badRecords"};
 %! for k = 1:rows (calls)
 %!   try
@@ -181,6 +218,24 @@
 %!   catch err
 %!     assert (err.identifier, ["VarneskMatlab:write:" calls{k, 2}]);
 %!   end_try_catch
+%! endfor
+
+%!test
+%! % A fourth parameter other than 'append' is :badMode, as ever; its text
+%! % says what was passed.
+%! d = struct ("Temperature", 20, "Time", 1, "e", [1 2 3]);
+%! modes = {"replace", "It is 'replace'."; int8(1), "It is an int8 scalar."; ...
+%!          {}, "It is a 0 x 0 cell."};
+%! for k = 1:rows (modes)
+%!   try
+%!     VarneskMatlabWrite (0, "x.bin", d, modes{k, 1});
+%!     error ("mode %d wrote", k);
+%!   catch err
+%!     assert (err.identifier, "VarneskMatlab:write:badMode");
+%!     assert (strfind (err.message, ["The fourth parameter can only be 'append'. " ...
+%!                                     modes{k, 2}]) > 0);
+%!   end_try_catch
+%!   assert (exist ("x.bin", "file"), 0);
 %! endfor
 
 %!test
@@ -198,7 +253,7 @@
 %!     error ("wrote");
 %!   catch err
 %!     assert (regexprep (err.message, '^VarneskMatlabWrite: ', ''), ...
-%!             'record 3: field "e" has a sample outside -32768..32767');
+%!             'record 3: field "e" has a sample outside -32768..32767 (1000000 at element 2)');
 %!   end_try_catch
 %!   assert (file_bytes ("target.bin"), before);
 %! endfor

@@ -24,10 +24,13 @@
 
 namespace {
 std::atomic<std::size_t> largestAllocation{0};
+constexpr std::size_t kBigAllocation = 64 * 1024;
+std::atomic<int> bigAllocations{0};  // of kBigAllocation bytes or more
 }  // namespace
 
 // Every allocation of this program is measured.
 void* operator new(std::size_t size) {
+  if (size >= kBigAllocation) ++bigAllocations;
   std::size_t seen = largestAllocation.load();
   while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
   }
@@ -173,5 +176,102 @@ TEST_P(SlowPipe, RecordsArriveWholeAByteAtATime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, SlowPipe, testing::Range(0, kOperationCount));
+
+std::vector<std::uint8_t> Dataset(std::int64_t time) {
+  return Bytes().Le32(1).Le32(2).Le16(5).Le16(6).Le16(2500).Le64(time);
+}
+
+// A start offset on a pipe: the bytes before it are read and dropped.
+TEST_F(Pipe, AStartOffsetSkipsThatManyBytes) {
+  Bytes bytes;
+  bytes.Append(std::vector<std::uint8_t>(100000, 0xAB));
+  bytes.Append(Dataset(7));
+  bytes.Append(Dataset(8));
+  Feed(bytes);
+  std::FILE* file = file_access::OpenForReading(path.c_str());
+  ASSERT_NE(file, nullptr);
+  FileRecordSource source(file, 100000, HUGE_VAL);
+  CDatasetReal dataset;
+  ASSERT_TRUE(source.Next(dataset));
+  EXPECT_EQ(dataset.time, 7);
+  EXPECT_EQ(source.RecordStart(), 100000);
+  ASSERT_TRUE(source.Next(dataset));
+  EXPECT_EQ(dataset.time, 8);
+  EXPECT_FALSE(source.Next(dataset));
+  EXPECT_EQ(source.StopReason(), Stop::End);
+  EXPECT_EQ(source.Offset(), 100000 + 2 * static_cast<std::int64_t>(Dataset(0).size()));
+  std::fclose(file);
+}
+
+// A pipe that ends before the start offset: the record there is cut short.
+TEST_F(Pipe, APipeThatEndsBeforeTheStartIsTruncated) {
+  Feed(std::vector<std::uint8_t>(50, 0));
+  std::FILE* file = file_access::OpenForReading(path.c_str());
+  ASSERT_NE(file, nullptr);
+  FileRecordSource source(file, 100, HUGE_VAL);
+  CDatasetReal dataset;
+  EXPECT_FALSE(source.Next(dataset));
+  EXPECT_EQ(source.StopReason(), Stop::Truncated);
+  EXPECT_EQ(source.ErrorText(), "Incorrect character count returned");
+  EXPECT_EQ(source.Offset(), 100);
+  std::fclose(file);
+}
+
+// Skimming records with images on a pipe: the pixels are dropped as they
+// arrive, never read ahead; the one big allocation is the record's image.
+TEST_F(Pipe, SkimmedImagesAreNotHeld) {
+  Bytes bytes;
+  for (int k = 0; k < 2; ++k) {
+    bytes.Append(FatHeader(1024, 1024));
+    bytes.Append(std::vector<std::uint8_t>(4 * 1024 * 1024, 0));
+  }
+  Feed(bytes);
+  std::FILE* file = file_access::OpenForReading(path.c_str());
+  ASSERT_NE(file, nullptr);
+  bigAllocations = 0;
+  {
+    FileRecordSource source(file, 0, HUGE_VAL, true);
+    CFatAnalysisResult fat;
+    ASSERT_TRUE(source.Next(fat));
+    ASSERT_TRUE(source.Next(fat));
+    EXPECT_EQ(fat.result.width(), 1024);
+    EXPECT_FALSE(source.Next(fat));
+    EXPECT_EQ(source.StopReason(), Stop::End);
+  }
+  EXPECT_EQ(bigAllocations.load(), 1) << "bytes of the images were held";
+  std::fclose(file);
+}
+
+// Skimming the images alone (the tool's CSV): a pipe's pixels are dropped as
+// they arrive, and every other value is read.
+TEST_F(Pipe, ImagesSkimmedAloneAreNotHeldAndTheRestIsRead) {
+  Bytes bytes;
+  bytes.Append(FatHeader(1024, 1024));
+  bytes.Append(std::vector<std::uint8_t>(4 * 1024 * 1024, 0x7F));
+  bytes.Append(Dataset(9));
+  Feed(bytes);
+  std::FILE* file = file_access::OpenForReading(path.c_str());
+  ASSERT_NE(file, nullptr);
+  bigAllocations = 0;
+  {
+    FileRecordSource source(file, 0, HUGE_VAL);
+    source.Reader().SetSkimmingImages(true);
+    CFatAnalysisResult fat;
+    ASSERT_TRUE(source.Next(fat));
+    EXPECT_EQ(fat.time, 5);
+    EXPECT_EQ(fat.result.width(), 1024);
+    CDatasetReal dataset;
+    ASSERT_TRUE(source.Next(dataset));
+    EXPECT_EQ(dataset.sampleCount, 2);
+    EXPECT_EQ(dataset.samples[0], 5);
+    EXPECT_EQ(dataset.samples[1], 6);
+    EXPECT_EQ(dataset.time, 9);
+    EXPECT_FALSE(source.Next(dataset));
+    EXPECT_EQ(source.StopReason(), Stop::End);
+    EXPECT_EQ(source.Offset(), static_cast<std::int64_t>(bytes.size()));
+  }
+  EXPECT_EQ(bigAllocations.load(), 1) << "bytes of the image were held";
+  std::fclose(file);
+}
 
 }  // namespace

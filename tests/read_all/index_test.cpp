@@ -23,7 +23,7 @@ Answer Call(WholeFileReader read, bool skim, double op, const std::string& path,
                           ArrayPtr(DoubleScalar(start)), ArrayPtr(DoubleScalar(max))};
   const mxArray* prhs[] = {arguments[0].get(), arguments[1].get(), arguments[2].get(),
                            arguments[3].get()};
-  const FileRequest request = CheckFileRequest("VarneskMatlabIndex", 4, prhs);
+  const FileRequest request = CheckFileRequest("VarneskMatlabIndex", kNoOptions, 4, prhs);
   mxArray* plhs[4] = {nullptr, nullptr, nullptr, nullptr};
   ServeWholeFile("VarneskMatlabIndex", request, read, skim, 4, plhs);
   return {ArrayPtr(plhs[0]), ArrayPtr(plhs[1]), ArrayPtr(plhs[2]), ArrayPtr(plhs[3])};

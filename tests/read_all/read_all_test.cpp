@@ -197,7 +197,7 @@ TEST_F(ReadAllTest, ArgumentErrorsAreRaised) {
                    "Only one parameter supported.",
                    "notScalar"});
   cases.push_back(
-      {{DoubleScalar(0), DoubleScalar(1)}, "The path must be a character row.", "badPath"});
+      {{DoubleScalar(0), DoubleScalar(1)}, "The path must be a character row", "badPath"});
   cases.push_back({{DoubleScalar(0), mxCreateString(path.c_str()), DoubleScalar(-1)},
                    "startOffset must be",
                    "badOffset"});

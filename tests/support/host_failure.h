@@ -1,7 +1,8 @@
 // What may happen where a reply makes an array, and how a call must come out
 // of it: the host's own error and an interrupt pass through the module
 // untouched, the module's own allocation failure is raised as its
-// out-of-memory error.
+// out-of-memory error, a broken precondition (std::logic_error) as its
+// internal error with the exception's text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,12 +18,17 @@ struct FailureCase {
   const char* name;
   host::Failure failure;
   const char* passedThrough;  // the host's exception, or null: the module raises
+  const char* mnemonic;       // what the module raises, and its text
+  const char* text;
 };
 
 const FailureCase kFailures[] = {
-    {"host error", host::Failure::HostError, "out of memory or dimension too large"},
-    {"interrupt", host::Failure::Interrupt, "interrupt"},
-    {"module's own allocation", host::Failure::BadAlloc, nullptr},
+    {"host error", host::Failure::HostError, "out of memory or dimension too large", "", ""},
+    {"interrupt", host::Failure::Interrupt, "interrupt", "", ""},
+    {"module's own allocation", host::Failure::BadAlloc, nullptr, ":outOfMemory",
+     "Not enough memory to read the record.\n"},
+    {"broken precondition", host::Failure::LogicError, nullptr, ":internalError",
+     "Internal error of the module: a broken precondition\n"},
 };
 
 void ExpectFailedAsItShould(const MexReply& reply, const FailureCase& failure,
@@ -32,8 +38,8 @@ void ExpectFailedAsItShould(const MexReply& reply, const FailureCase& failure,
     EXPECT_EQ(reply.passedThrough, failure.passedThrough);
   } else {
     EXPECT_TRUE(reply.raised);
-    EXPECT_EQ(reply.raisedId, std::string(component) + ":outOfMemory");
-    EXPECT_EQ(reply.raisedText, "Not enough memory to read the record.\n");
+    EXPECT_EQ(reply.raisedId, std::string(component) + failure.mnemonic);
+    EXPECT_EQ(reply.raisedText, failure.text);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host.h"
@@ -31,16 +32,17 @@ struct MexReply {
   }
 };
 
-// Calls with the given arguments, which it takes over.
-inline MexReply CallMexWith(int nlhs, std::vector<mxArray*> arguments) {
+// Calls function with the given arguments, which it takes over.
+template <typename Function>
+MexReply CallFunctionWith(Function function, int nlhs, std::vector<mxArray*> arguments) {
   MexReply reply;
   std::vector<ArrayPtr> owned;
   for (mxArray* a : arguments) owned.emplace_back(a);
   mxArray* outputs[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   host::TakePrinted();
   try {
-    mexFunction(nlhs, outputs, static_cast<int>(arguments.size()),
-                const_cast<const mxArray**>(arguments.data()));
+    function(nlhs, outputs, static_cast<int>(arguments.size()),
+             const_cast<const mxArray**>(arguments.data()));
   } catch (const host::MexError& error) {
     reply.raised = true;
     reply.raisedId = error.identifier;
@@ -60,6 +62,12 @@ inline MexReply CallMexWith(int nlhs, std::vector<mxArray*> arguments) {
   reply.third = std::move(returned[2]);
   reply.fourth = std::move(returned[3]);
   return reply;
+}
+
+// Calls the program's mexFunction with the given arguments, which it takes
+// over.
+inline MexReply CallMexWith(int nlhs, std::vector<mxArray*> arguments) {
+  return CallFunctionWith(mexFunction, nlhs, std::move(arguments));
 }
 
 inline mxArray* DoubleScalar(double v) {

@@ -12,14 +12,17 @@
 #include <stdexcept>
 #include <thread>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <sys/sysmacros.h>
 #endif
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -148,6 +151,44 @@ bool RunTogether(const std::vector<std::function<bool()>>& bodies) {
 
 int RunAsOrdinaryUser(const std::function<bool()>&) { return -1; }
 
+namespace {
+std::wstring Wide(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring wide(length > 0 ? static_cast<std::size_t>(length) : 1, L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], length);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+}  // namespace
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  // A program built on Linux and run under Wine names the build's files by
+  // their Unix paths, which Wine's drive Z: holds.
+  std::wstring path = Wide(program[0] == '/' ? "Z:" + program : program);
+  std::wstring line = L"\"" + path + L"\"";
+  for (const std::string& argument : arguments) line += L" \"" + Wide(argument) + L"\"";
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  const HANDLE nul =
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = nul;
+  startup.hStdError = nul;
+  PROCESS_INFORMATION process = {};
+  const BOOL started = CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  if (!started) return -1;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return static_cast<int>(code);
+}
+
 #else
 
 namespace {
@@ -213,6 +254,24 @@ int RunAsOrdinaryUser(const std::function<bool()>& body) {
   if (child < 0) return -1;
   const int code = ExitCodeOf(child);
   return code == 0 ? 1 : code == 1 ? 0 : -1;
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  std::vector<std::string> owned(1, program);
+  owned.insert(owned.end(), arguments.begin(), arguments.end());
+  for (std::string& argument : owned) argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    const int nul = open("/dev/null", O_WRONLY);
+    dup2(nul, 1);
+    dup2(nul, 2);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return ExitCodeOf(child);
 }
 
 #endif

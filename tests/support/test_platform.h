@@ -50,4 +50,9 @@ bool RunTogether(const std::vector<std::function<bool()>>& bodies);
 // is root): 1 when it returned true, 0 when false, -1 where that cannot be done.
 int RunAsOrdinaryUser(const std::function<bool()>& body);
 
+// Runs the program at a UTF-8 path with UTF-8 arguments (on Windows passed
+// as a UTF-16 command line), its standard output and error discarded, and
+// returns its exit code (-1 when it cannot be run).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
 }  // namespace test_platform

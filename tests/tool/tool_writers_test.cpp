@@ -69,6 +69,37 @@ TEST_F(Written, JsonTextsAndNumbers) {
             "Infinity,-Infinity]");
 }
 
+// Valid UTF-8 as it is; control characters, DEL and every byte outside a
+// valid sequence (overlong forms, surrogates, beyond U+10FFFF, cut short)
+// as \u00XX.
+TEST_F(Written, JsonKeepsValidUtf8AndEscapesTheRest) {
+  const struct {
+    const char* bytes;
+    const char* json;
+  } cases[] = {
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+      {"\xe2\x88\x91\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf",
+       "\"\xe2\x88\x91\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf\""},
+      {"\xc2\x80\xed\x9f\xbf", "\"\xc2\x80\xed\x9f\xbf\""},
+      {"\x1f\x7f", "\"\\u001f\\u007f\""},
+      {"\xc0\x80", "\"\\u00c0\\u0080\""},                        // overlong
+      {"\xe0\x9f\xbf", "\"\\u00e0\\u009f\\u00bf\""},             // overlong
+      {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},             // a surrogate
+      {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // beyond U+10FFFF
+      {"a\xe2\x88", "\"a\\u00e2\\u0088\""},                      // cut short
+      {"\xe9t\xc3\xa9", "\"\\u00e9t\xc3\xa9\""},
+  };
+  for (const auto& c : cases) {
+    Output out(file);
+    JsonWriter json(out);
+    json.String(c.bytes);
+    EXPECT_EQ(Text(out), c.json) << c.bytes;
+    std::fclose(file);
+    file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+  }
+}
+
 TEST_F(Written, CsvHeaderOnceAndQuotedTexts) {
   Output out(file);
   CsvWriter csv(out);
