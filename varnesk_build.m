@@ -11,7 +11,8 @@ function varnesk_build (outdir, varargin)
 %   sources. Every source is compiled once with the host's own mex -c
 %   (MATLAB's, or Octave's, which calls mkoctfile) into a scratch folder,
 %   and each MEX function of the project is linked from those objects; the
-%   help files and Contents.m go beside them. Then addpath(outdir).
+%   help files, the class VarneskDatastore and Contents.m go beside them.
+%   Then addpath(outdir).
 %
 %   VIGRA is used for its headers only; nothing needs to be linked. Where it
 %   is not found in the usual places, install it (Debian or Ubuntu:
@@ -21,7 +22,7 @@ function varnesk_build (outdir, varargin)
 %   In MATLAB the build uses the R2017b API (separate complex parts: the
 %   operation index may be a complex number, read by its real part) and C++17.
 %
-%   See also VarneskMatlab, VarneskMatlabReadAll, VarneskMatlabWrite.
+%   See also VarneskMatlab, VarneskMatlabReadAll, VarneskMatlabWrite, VarneskDatastore.
 
   root = fileparts (mfilename ('fullpath'));
   if (nargin < 1 || isempty (outdir))
@@ -76,6 +77,7 @@ function varnesk_build (outdir, varargin)
     link (entries{k, 1}, gateways{k}, [shared_objects, own], includes, outdir, scratch);
   end
   copyfile (fullfile (root, 'help', 'VarneskMatlab*.m'), outdir);
+  copyfile (fullfile (root, 'matlab', '*.m'), outdir);
   write_contents (root, outdir);
   fprintf ('varnesk_build: done; addpath(''%s'')\n', outdir);
 end

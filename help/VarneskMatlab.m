@@ -81,4 +81,4 @@
 %     end
 %
 %   See also VarneskMatlabReadAll, VarneskMatlabReadColumns, VarneskMatlabIndex,
-%   VarneskMatlabWrite.
+%   VarneskMatlabWrite, VarneskDatastore.

@@ -36,4 +36,4 @@
 %     range = VarneskMatlabReadAll(0, 'datasets.bin', index.Offset(k), 500);
 %
 %   See also VarneskMatlabReadAll, VarneskMatlab, VarneskMatlabReadColumns,
-%   VarneskMatlabWrite.
+%   VarneskMatlabWrite, VarneskDatastore.

@@ -86,4 +86,4 @@
 %     end
 %
 %   See also VarneskMatlab, VarneskMatlabReadColumns, VarneskMatlabIndex,
-%   VarneskMatlabWrite.
+%   VarneskMatlabWrite, VarneskDatastore.

@@ -74,4 +74,5 @@
 %     columns = VarneskMatlabReadColumns(0, 'datasets.bin', 'Class', 'native');
 %     plot(columns.Time, mean(double(columns.e), 2));
 %
-%   See also VarneskMatlabReadAll, VarneskMatlab, VarneskMatlabIndex, VarneskMatlabWrite.
+%   See also VarneskMatlabReadAll, VarneskMatlab, VarneskMatlabIndex, VarneskMatlabWrite,
+%   VarneskDatastore.

@@ -141,4 +141,4 @@
 %     VarneskMatlabWrite(0, 'part.bin', part);
 %
 %   See also VarneskMatlab, VarneskMatlabReadAll, VarneskMatlabReadColumns,
-%   VarneskMatlabIndex.
+%   VarneskMatlabIndex, VarneskDatastore.

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Octave package varnesk-<version>.tar.gz in the folder given
 # (default: build/): DESCRIPTION, COPYING (the licence), INDEX, inst/ (the
-# examples, on the path once the package is loaded) and src/ (the sources,
+# examples, on the path once the package is loaded, and the class
+# VarneskDatastore in inst/datastore/@VarneskDatastore, off the path and
+# out of the help index "pkg install" builds: Octave has none of its base
+# classes, so the index could not load it) and src/ (the sources,
 # the help files and a Makefile that builds the MEX files with mkoctfile and
 # puts the help files beside them).
 set -euo pipefail
@@ -18,6 +21,8 @@ sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u +%Y-%m-%d)/" package/DESCR
 cp LICENSE "$root/COPYING"
 cp package/INDEX "$root/"
 cp examples/*.m "$root/inst/"
+mkdir -p "$root/inst/datastore/@VarneskDatastore"
+cp matlab/VarneskDatastore.m "$root/inst/datastore/@VarneskDatastore/"
 cp -r stream records mex help "$root/src/"
 sed "s/@VARNESK_VERSION@/$version/" help/Contents.m.in > "$root/src/help/Contents.m"
 rm "$root/src/help/Contents.m.in"

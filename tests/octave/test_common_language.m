@@ -81,7 +81,7 @@
 %! % The scan reaches every kind of shipped file.
 %! for expected = {"varnesk_build.m", "examples/varnesk_sample_files.m", ...
 %!                 "examples/example_parallel_files.m", "help/VarneskMatlab.m", ...
-%!                 "help/Contents.m.in"}
+%!                 "help/Contents.m.in", "matlab/VarneskDatastore.m"}
 %!   assert (any (strcmp (relative, expected{1})), ["not scanned: " expected{1}]);
 %! endfor
 %! assert (! any (strncmp (relative, "tests/", 6)));

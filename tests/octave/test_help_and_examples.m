@@ -27,9 +27,18 @@
 %! assert (! isempty (strfind (text, 'Every open prints "Opened <path>"')));
 %! assert (! isempty (strfind (text, 'Octave 7''s "clear mex" leaves the module loaded')));
 %! assert (! isempty (strfind (evalc ("help VarneskMatlabReadColumns"), "'AllFields', true")));
+%! % The datastore's help shows MATLAB's three uses and Octave's, and the
+%! % function list names it.
+%! text = evalc ("help VarneskDatastore");
+%! for use = {"t = tall(ds);", "mapreduce(ds, @peakMapper, @peakReducer)", "parfor k = 1:n", ...
+%!            "part = partition(ds, n, k);", "parcellfun(4, @(r) peak_of(VarneskDatastore(r, 0", ...
+%!            "VarneskDatastore:recordFailed"}
+%!   assert (! isempty (strfind (text, use{1})), use{1});
+%! endfor
+%! assert (! isempty (strfind (contents, "VarneskDatastore")));
 %! % Every See also line names every other function of the toolbox.
 %! names = {"VarneskMatlab", "VarneskMatlabReadAll", "VarneskMatlabReadColumns", ...
-%!          "VarneskMatlabIndex", "VarneskMatlabWrite"};
+%!          "VarneskMatlabIndex", "VarneskMatlabWrite", "VarneskDatastore"};
 %! for name = names
 %!   text = evalc (["help " name{1}]);
 %!   see_also = regexp (text, 'See also ([^\n]*\n[^\n]*)', "tokens", "once");

@@ -51,6 +51,15 @@ ok &= ! isempty (strfind (contents, ["% Version " description.version]));
 % build script.
 ok &= ! isempty (strfind (contents, "COPYING")) && isempty (strfind (contents, "varnesk_build"));
 ok &= exist (fullfile (fileparts (which ("varnesk_demo")), "packinfo", "COPYING"), "file") > 0;
+% The datastore class is installed off the path, since Octave has no
+% matlab.io.Datastore for it to derive from; with the tests' stand-ins on
+% the path, it reads the sample.
+ok &= isempty (which ("VarneskDatastore"));
+addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "octave", "helpers"));
+addpath (fullfile (fileparts (which ("varnesk_demo")), "datastore"));
+ds = VarneskDatastore (sample, 0);
+ok &= isequal (readall (ds), VarneskMatlabReadColumns (0, sample));
+rmpath (fullfile (fileparts (which ("varnesk_demo")), "datastore"));
 
 % "pkg describe" as a user types it, and the description naming every function.
 try
@@ -61,7 +70,7 @@ end_try_catch
 printf ("%s\n", shown);
 ok &= ! isempty (regexp (shown, 'Depends on:\s+octave >= 7', "once"));
 for name = {"VarneskMatlab", "VarneskMatlabReadAll", "VarneskMatlabReadColumns", ...
-            "VarneskMatlabIndex", "VarneskMatlabWrite"}
+            "VarneskMatlabIndex", "VarneskMatlabWrite", "VarneskDatastore"}
   ok &= ! isempty (regexp (description.description, ['\<' name{1} '\>'], "once"));
 endfor
 
