@@ -126,7 +126,7 @@ classdef VarneskDatastore < matlab.io.Datastore & matlab.io.datastore.Partitiona
     RecordsDone = 0;          % the records of the ranges before it
     LostFiles = cell(1, 0);   % files found changed: their data end
     EmptyColumns = struct (); % the columns of no record: each field's shape
-    UniformRows = true;       % every dataset has the same sample count
+    RowWidth = NaN;           % that count, or NaN where they differ
   end
 
   methods
@@ -176,7 +176,7 @@ classdef VarneskDatastore < matlab.io.Datastore & matlab.io.datastore.Partitiona
         first = ranges(1).File;
       end
       ds.EmptyColumns = VarneskMatlabReadColumns (ds.OpIndex, first, 0, 0, 'Class', ds.Class);
-      ds.UniformRows = uniform_rows (ranges);
+      ds.RowWidth = row_width (ranges);
       ds.Origin = ranges;
       ds.use_ranges (ranges);
     end
@@ -335,9 +335,11 @@ classdef VarneskDatastore < matlab.io.Datastore & matlab.io.datastore.Partitiona
 
     % The variables of the table that read returns in MATLAB, as a struct
     % of N-row columns (Octave has no table): images as N x 1 cells, rows
-    % of samples N x K or N x 1 cells as the datastore decided.
+    % of samples N x K, where K is every dataset's sample count, else N x 1
+    % cells, so that every read of the datastore and of its parts has the
+    % same variables.
     function variables = tableVariables (ds, columns)
-      variables = row_variables (columns, ds.EmptyColumns, ds.UniformRows);
+      variables = row_variables (columns, ds.EmptyColumns, ds.RowWidth);
     end
   end
 
@@ -356,7 +358,7 @@ classdef VarneskDatastore < matlab.io.Datastore & matlab.io.datastore.Partitiona
       fresh.Class = ds.Class;
       fresh.ReadSize = ds.ReadSize;
       fresh.EmptyColumns = ds.EmptyColumns;
-      fresh.UniformRows = ds.UniformRows;
+      fresh.RowWidth = ds.RowWidth;
       fresh.Origin = ranges;
       fresh.use_ranges (ranges);
     end
@@ -567,10 +569,10 @@ function range = checked_range (range)
 end
 
 % The range of up to count records of file from offset (a record's start),
-% indexed in pieces of 10^6 records so that memory stays small whatever the
+% indexed in pieces of 2^20 records so that memory stays small whatever the
 % file's size, with its blocks and the record that ended it, if one failed.
 function range = indexed_range (op, file, offset, count)
-  chunk = 1e6;
+  chunk = 2^20;
   position = offset;
   left = count;
   records = 0;
@@ -656,9 +658,14 @@ function [offsets, counts] = file_blocks (starts, ends)
   end
 end
 
-function tf = uniform_rows (ranges)
+% The sample count of every dataset of the ranges, NaN if they differ or
+% the records have no samples.
+function width = row_width (ranges)
   counts = [ranges.SampleCounts];
-  tf = isempty (counts) || all (counts == counts(1));
+  width = NaN;
+  if (~ isempty (counts) && all (counts == counts(1)))
+    width = counts(1);
+  end
 end
 
 % One row per unit that partition hands out: [range, block], block 0 for a
@@ -807,17 +814,19 @@ function n = record_count (columns, empty)
   n = 0;
 end
 
-function variables = row_variables (columns, empty, uniform)
+function variables = row_variables (columns, empty, width)
   variables = struct ();
   for name = fieldnames (empty)'
     value = columns.(name{1});
     shape = empty.(name{1});
     if (isstruct (shape))
-      value = row_variables (value, shape, uniform);
+      value = row_variables (value, shape, width);
     elseif (ndims (shape) == 3)
       value = image_cells (value);
-    elseif (size (shape, 2) ~= 1 && ~ uniform)
+    elseif (size (shape, 2) ~= 1 && isnan (width))
       value = row_cells (value);
+    elseif (size (shape, 2) ~= 1 && isempty (value))
+      value = zeros (0, width, class (value));
     end
     variables.(name{1}) = value;
   end

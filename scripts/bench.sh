@@ -18,5 +18,8 @@ octave-cli --norc --no-history --no-window-system --quiet --eval \
 echo "== Octave: reading on parcellfun's workers (the parallel examples)"
 octave-cli --norc --no-history --no-window-system --quiet --eval \
   "addpath('$(pwd)/build'); addpath('$(pwd)/examples'); addpath('$(pwd)/bench/octave'); run_parallel"
+echo "== Octave: VarneskDatastore over the functions it is built on (BIG_DATASETS datasets)"
+octave-cli --norc --no-history --no-window-system --quiet --eval \
+  "addpath('$(pwd)/build'); addpath('$(pwd)/examples'); addpath('$(pwd)/bench/octave'); addpath('$(pwd)/tests/octave/helpers'); run_datastore(${BIG_DATASETS:-1000000})"
 echo "== C++ through the test host"
 ./build/bench/bench_records --benchmark_min_time=0.5 2>&1 | grep -v WARNING

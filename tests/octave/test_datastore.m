@@ -149,6 +149,22 @@
 %! raises (@() read (ds), "VarneskDatastore:noMoreData");
 
 %!test
+%! % A file of more than 2^20 records is indexed in pieces of 2^20: its
+%! % blocks run on across a piece's end as if it were indexed whole.
+%! n = 1101234;
+%! path = fullfile (pwd (), "million.bin");
+%! VarneskMatlabWrite (0, path, struct ("Temperature", repmat (21.5, n, 1), "Time", (1:n)', ...
+%!                                      "e", mod ((1:n)', 100) * [1 -1]));
+%! ds = VarneskDatastore (path, 0, "Class", "native");
+%! assert (ds.Ranges.BlockCounts, [repmat(1e4, 1, 110), 1234]);
+%! assert (ds.Ranges.BlockOffsets, 30 * (0:1e4:n - 1));
+%! assert ({ds.Ranges.Count, ds.Ranges.EndOffset}, {n, 30 * n});
+%! for block = [104 105 106 111]
+%!   part = readall (partition (ds, 111, block));
+%!   assert (part.Time([1 end]), int64 ((block - 1) * 1e4 + [1; min(1e4, n - (block - 1) * 1e4)]));
+%! endfor
+
+%!test
 %! % A block ends before 64 MiB of the file: seven 8 MiB images and two.
 %! images = zeros (1024, 2048, 9, "single");
 %! images(1, 1, :) = 1:9;
@@ -232,8 +248,10 @@
 %! % later nothing; a file:// name and a file that is not in the datastore.
 %! initializeDatastore (ds, struct ("FileName", ["file://" path], "Offset", 26 + 2, "Size", 1));
 %! assert (readall (ds).Time, 2);
-%! initializeDatastore (ds, struct ("FileName", path, "Offset", 26 + 3, "Size", 1));
-%! assert (! hasdata (ds));
+%! for split = {[26 + 3, 1], [26 + 2, 0], [numel(bytes), 10], [1e12, Inf]}
+%!   initializeDatastore (ds, struct ("FileName", path, "Offset", split{1}(1), "Size", split{1}(2)));
+%!   assert ({hasdata(ds), progress(ds)}, {false, 1});
+%! endfor
 %! other = write_file ("other.bin", [dataset_v2(1, 2500, 77), dataset_v2(2, 2500, 78)]);
 %! initializeDatastore (ds, struct ("FileName", other, "Offset", 0, "Size", 100));
 %! assert (readall (ds).Time, [77; 78]);
@@ -459,6 +477,7 @@
 %! same = write_file (fullfile ("rows", "a.bin"), [dataset_v2([1 2], 2500, 1), dataset_v2([3 4], 2500, 2)]);
 %! ds = VarneskDatastore (same, 0);
 %! assert (ds.tableVariables (read (ds)).e, [1 2; 3 4]);
+%! assert (size (ds.tableVariables (VarneskMatlabReadColumns (0, same, 0, 0)).e), [0 2]);
 %! write_file (fullfile ("rows", "b.bin"), dataset_v2 ([5 6 7], 2500, 3));
 %! ds = VarneskDatastore ("rows", 0);
 %! assert (ds.tableVariables (read (ds)).e, {[1 2]; [3 4]});
