@@ -11,7 +11,8 @@ classdef VarneskDatastore < matlab.io.Datastore & matlab.io.datastore.Partitiona
 %   a wildcard ('data/*.bin') or a cell of them. A file named twice is read
 %   twice. Making the datastore indexes each file once (VarneskMatlabIndex:
 %   headers only, arrays skipped), so it reads the records the files held
-%   then; make a new one to read records appended since.
+%   then; make a new one to read records appended since. ds.Files,
+%   ds.OpIndex, ds.Class and ds.Ranges say what it reads.
 %
 %   Options, as name-value pairs (names and texts in any case):
 %   'ReadSize'  the records each read returns, a whole number or Inf; []
@@ -87,8 +88,9 @@ classdef VarneskDatastore < matlab.io.Datastore & matlab.io.datastore.Partitiona
 %
 %   In Octave, which has no matlab.io.Datastore: with classes of those
 %   three names on the path (the project's tests define minimal ones in
-%   tests/octave/helpers/+matlab), the parts' Ranges go to parcellfun's
-%   workers, which cannot be sent a classdef object:
+%   tests/octave/helpers/+matlab; the Octave package installs this class
+%   off the path, in its folder datastore), the parts' Ranges go to
+%   parcellfun's workers, which cannot be sent a classdef object:
 %     pkg load parallel
 %     ds = VarneskDatastore('measurements', 0, 'Class', 'native');
 %     ranges = cell(1, 4);
@@ -163,10 +165,10 @@ classdef VarneskDatastore < matlab.io.Datastore & matlab.io.datastore.Partitiona
       if (isstruct (location))
         ranges = given_ranges (location, ds.OpIndex);
       else
-        files = located_files (location);
+        [files, sizes] = located_files (location);
         ranges = empty_ranges ();
         for k = 1:numel (files)
-          ranges(end + 1, 1) = indexed_range (ds.OpIndex, files{k}, 0, Inf);
+          ranges(end + 1, 1) = indexed_range (ds.OpIndex, files{k}, 0, Inf, sizes(k));
         end
       end
       % A range with no record and no failure has nothing to read.
@@ -312,7 +314,7 @@ classdef VarneskDatastore < matlab.io.Datastore & matlab.io.datastore.Partitiona
       file = absolute_path (file);
       ranges = ds.Origin(strcmp ({ds.Origin.File}, file));
       if (isempty (ranges))
-        ranges = indexed_range (ds.OpIndex, file, 0, Inf);
+        ranges = indexed_range (ds.OpIndex, file, 0, Inf, NaN);
       end
       % A file named twice is read once in splits, which Hadoop makes per file.
       distinct = 1;
@@ -477,10 +479,10 @@ function files = distinct_files (files)
   files = reshape (files, [], 1);
 end
 
-% The files of a location, each entry in its order: a folder's files (not
-% its subfolders, nor names that start with a dot) and a wildcard's in the
-% order of their names.
-function files = located_files (location)
+% The files of a location and their sizes, each entry in its order: a
+% folder's files (not its subfolders, nor names that start with a dot) and
+% a wildcard's in the order of their names.
+function [files, sizes] = located_files (location)
   if (is_text (location))
     location = {char(location)};
   elseif (isstring (location))
@@ -491,34 +493,41 @@ function files = located_files (location)
            'The location must be a file, folder or wildcard (a text), a cell of them, or ranges.');
   end
   files = cell (0, 1);
+  sizes = zeros (0, 1);
   for k = 1:numel (location)
     entry = char (location{k});
     if (isfolder (entry))
-      found = listed_files (fullfile (entry, '*'));
+      [found, bytes] = listed_files (fullfile (entry, '*'), false);
     elseif (any (entry == '*'))
-      found = listed_files (entry);
+      [found, bytes] = listed_files (entry, false);
     elseif (isfile (entry))
-      found = {absolute_path(entry)};
+      [found, bytes] = listed_files (entry, true);
     else
       error ('VarneskDatastore:noFiles', 'No file or folder is named ''%s''.', entry);
     end
     if (isempty (found))
       error ('VarneskDatastore:noFiles', 'No record file is found in %s.', entry);
     end
-    files = [files; found(:)];
+    files = [files; found];
+    sizes = [sizes; bytes];
   end
 end
 
-function files = listed_files (pattern)
+% The regular files that dir lists for pattern, by name, with their sizes
+% and full paths; names that start with a dot only if named alone.
+function [files, sizes] = listed_files (pattern, alone)
   entries = dir (pattern);
   files = cell (0, 1);
+  sizes = zeros (0, 1);
   for k = 1:numel (entries)
     path = fullfile (absolute_path (entries(k).folder), entries(k).name);
-    if (entries(k).name(1) ~= '.' && isfile (path))
+    if ((alone || entries(k).name(1) ~= '.') && isfile (path))
       files{end + 1, 1} = path;
+      sizes(end + 1, 1) = entries(k).bytes;
     end
   end
-  files = sort (files);
+  [files, order] = sort (files);
+  sizes = sizes(order);
 end
 
 function path = absolute_path (path)
@@ -547,7 +556,7 @@ function ranges = given_ranges (given, op)
                'Range %d needs File (a text), Offset (0 or more) and Count (a whole number or Inf).', k);
       end
       ranges(end + 1, 1) = indexed_range (op, absolute_path (char (range.File)), ...
-                                          double (range.Offset), double (range.Count));
+                                          double (range.Offset), double (range.Count), NaN);
     end
   else
     error ('VarneskDatastore:badRanges', ...
@@ -568,10 +577,11 @@ function range = checked_range (range)
   range.File = char (range.File);
 end
 
-% The range of up to count records of file from offset (a record's start),
-% indexed in pieces of 2^20 records so that memory stays small whatever the
-% file's size, with its blocks and the record that ended it, if one failed.
-function range = indexed_range (op, file, offset, count)
+% The range of up to count records of file (of fileSize bytes, NaN if not
+% known yet) from offset (a record's start), indexed in pieces of 2^20
+% records so that memory stays small whatever the file's size, with its
+% blocks and the record that ended it, if one failed.
+function range = indexed_range (op, file, offset, count, fileSize)
   chunk = 2^20;
   position = offset;
   left = count;
@@ -628,10 +638,11 @@ function range = indexed_range (op, file, offset, count)
     failureOffset = recordEnd;
     failureText = sprintf ('the file ends here, after %d of the %d records of the range', records, count);
   end
-  listing = dir (file);
-  fileSize = NaN;
-  if (numel (listing) == 1)
-    fileSize = listing.bytes;
+  if (isnan (fileSize))
+    listing = dir (file);
+    if (numel (listing) == 1)
+      fileSize = listing.bytes;
+    end
   end
   range = make_range (file, fileSize, offset, records, recordEnd, blockOffsets, ...
                       blockCounts, sampleCounts, failureOffset, failureText);
@@ -895,10 +906,12 @@ end
 
 % MATLAB's table of N-row variables, nested structs as nested tables.
 function data = table_of (variables)
-  for name = fieldnames (variables)'
-    if (isstruct (variables.(name{1})))
-      variables.(name{1}) = table_of (variables.(name{1}));
+  names = fieldnames (variables);
+  values = struct2cell (variables);
+  for k = 1:numel (values)
+    if (isstruct (values{k}))
+      values{k} = table_of (values{k});
     end
   end
-  data = struct2table (variables);
+  data = table (values{:}, 'VariableNames', names');
 end

@@ -392,6 +392,12 @@
 %! assert ({ds.Files, readall(ds).Time}, {{b}, 2});
 %! ds = VarneskDatastore ({b, fullfile(here, "where", "*.bin")}, 0);
 %! assert (readall (ds).Time, [2; 1; 2]);
+%! % A name that starts with a dot is read when named alone; a path through
+%! % ".." is kept as the file's own.
+%! hidden = write_file (fullfile ("where", ".c.bin"), dataset_v2 (3, 2500, 3));
+%! assert (readall (VarneskDatastore ("where", 0)).Time, [1; 2]);
+%! assert (readall (VarneskDatastore (hidden, 0)).Time, 3);
+%! assert (VarneskDatastore (fullfile ("where", "..", "where", "a.bin"), 0).Files, {a});
 
 %!test
 %! % Locations and arguments that are refused, each with its identifier.
