@@ -45,19 +45,29 @@ endfunction
 
 % Walks of the module and of each floor in turn, repeated: each row of times
 % is one turn (module, constants, one read per call, one read and the look at
-% the path). Prints medians, ranges and the ratios of each turn.
+% the path), each turn starting one further along, so that none always runs
+% first. Prints medians and ranges, and each floor's ratio as the median (and
+% range) of the turns' own ratios: a turn's walks run back to back, so a
+% change of the machine's load between turns cancels.
 function times = next_against_floors (turns, path, count, record_bytes)
   names = {"module", "floor: constants", "floor: one pread (1 KiB) per call", ...
            "floor: one pread and one stat of the path"};
   times = zeros (turns, 4);
   for k = 1:turns
-    times(k, 1) = walk_module (0, path, count);
-    VarneskFloor ("file");
-    times(k, 2) = walk_floor (0, count, 96, 0);
-    VarneskFloor ("file", path, record_bytes, false);
-    times(k, 3) = walk_floor (0, count, 96, 0);
-    VarneskFloor ("file", path, record_bytes, true);
-    times(k, 4) = walk_floor (0, count, 96, 0);
+    for j = circshift (1:4, [0, 1 - k])
+      switch (j)
+        case 1
+          times(k, j) = walk_module (0, path, count);
+          continue;
+        case 2
+          VarneskFloor ("file");
+        case 3
+          VarneskFloor ("file", path, record_bytes, false);
+        case 4
+          VarneskFloor ("file", path, record_bytes, true);
+      endswitch
+      times(k, j) = walk_floor (0, count, 96, 0);
+    endfor
   endfor
   VarneskFloor ("file");
   printf ("\"next\" of %d raw sample datasets against its floors, %d turns (median, range):\n", ...
@@ -67,8 +77,7 @@ function times = next_against_floors (turns, path, count, record_bytes)
             1e6 * min (times(:, j)), 1e6 * max (times(:, j)));
     if (j > 1)
       ratios = times(:, 1) ./ times(:, j);
-      printf ("   module / it %5.3f (%5.3f to %5.3f)", median (times(:, 1)) / median (times(:, j)), ...
-              min (ratios), max (ratios));
+      printf ("   module / it %5.3f (%5.3f to %5.3f)", median (ratios), min (ratios), max (ratios));
     endif
     printf ("\n");
   endfor
