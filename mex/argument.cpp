@@ -8,9 +8,10 @@ namespace argument {
 
 namespace {
 
-bool IsOneByOne(const mxArray* a) {
-  return mxGetNumberOfDimensions(a) == 2 && mxGetM(a) == 1 && mxGetN(a) == 1;
-}
+// The hosts drop trailing singleton dimensions, so one element is 1 x 1.
+// Asked this way because in Octave the count costs a twentieth of the
+// dimension queries (whose first allocates the argument's list of them).
+bool IsOneByOne(const mxArray* a) { return mxGetNumberOfElements(a) == 1; }
 
 bool IsRealFull(const mxArray* a) { return !mxIsComplex(a) && !mxIsSparse(a); }
 
@@ -21,10 +22,11 @@ constexpr double kLargestExactWhole = 9007199254740992.0;
 
 bool IsDoubleScalar(const mxArray* a) { return mxIsDouble(a) && IsOneByOne(a); }
 
-// A sparse scalar holds its value only when it is not zero.
+// A sparse scalar holds its value only when it is not zero. A full one is
+// read by value, which in Octave costs a fifth of handing out its data.
 double RealPartOf(const mxArray* a) {
-  if (mxIsSparse(a) && mxGetJc(a)[1] == 0) return 0.0;
-  return *mxGetPr(a);
+  if (mxIsSparse(a)) return mxGetJc(a)[1] == 0 ? 0.0 : *mxGetPr(a);
+  return mxGetScalar(a);
 }
 
 bool IsRealScalar(const mxArray* a, double& value) {

@@ -83,10 +83,32 @@ void FollowReplacement(FileSlot& slot) {
   slot.identity = opened;
 }
 
+// The request of nearly every call, "0 next" or "1 next" with any one-byte
+// second character, told from its six characters copied into the call's own
+// storage: the host's copy of the whole text costs an allocation, and so does
+// the look for a NUL inside in Octave, which records every data pointer it
+// hands out. Null for any other request, which SelectSlot then reads whole.
+// Six ASCII bytes are the same characters in every encoding the host may copy
+// them in.
+FileSlot* NextRequestSlot(const mxArray* request) {
+  constexpr std::size_t kLength = 6;
+  if (mxGetNumberOfElements(request) != kLength) return nullptr;
+  char text[kLength + 2];
+  if (mxGetString(request, text, sizeof text) != 0 || std::strlen(text) != kLength) return nullptr;
+  for (std::size_t k = 0; k < kLength; ++k)
+    if (static_cast<unsigned char>(text[k]) >= 0x80) return nullptr;
+  if (std::strcmp(text + 2, "next") != 0 || (text[0] != '0' && text[0] != '1')) return nullptr;
+  return &slots[text[0] == '0' ? 0 : 1];
+}
+
 // Applies the request to its slot: "next" continues, anything else is a path
 // that replaces the slot's file. Returns the slot, or null for an invalid one.
 // The host's copy of the text can fail only for want of memory.
 FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
+  if (FileSlot* slot = NextRequestSlot(request)) {
+    FollowReplacement(*slot);
+    return slot;
+  }
   const MatlabString text(request);
   if (text.get() == nullptr) throw std::bad_alloc();
   const char slotCharacter = text.get()[0];

@@ -61,6 +61,18 @@ bool CFileBinaryInStream_Continue::ReadRaw(void* p, std::size_t byteCount) {
   }
   const std::size_t room = std::max(missing, nextFill);
   nextFill = std::min(2 * nextFill, fills.largest);
+  // The window is used up and nothing is held after it (TakeHeld), so the
+  // first window's storage is free.
+  if (!firstWindowUsed && room <= kFirstWindowBytes) {
+    firstWindowUsed = true;
+    const std::size_t arrived = Fetch(firstWindow, missing, room);
+    next = firstWindow;
+    end = firstWindow + arrived;
+    if (arrived < missing) return Fail();
+    std::memcpy(out, next, missing);
+    next += missing;
+    return true;
+  }
   const std::size_t arrived = Fetch(readAhead.Reserve(room), missing, room);
   readAhead.Commit(arrived);
   if (arrived < missing) return Fail();

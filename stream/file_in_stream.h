@@ -86,6 +86,13 @@ class CFileBinaryInStream_Continue final : public CMessagingBinaryInStream {
   bool BytesAreThere(std::uint64_t byteCount);
   bool Prefetch(std::uint64_t byteCount);
 
+  // Where the first fill lands when it is small (a "next" of a small record
+  // reads one), so that such a call allocates nothing for its bytes; later
+  // fills go to the read-ahead's blocks.
+  static constexpr std::size_t kFirstWindowBytes = 1024;
+  char firstWindow[kFirstWindowBytes];
+  bool firstWindowUsed = false;
+
   std::FILE* file;
   FileCursor& cursor;
   // The first byte not yet taken from the file: the position plus what is

@@ -1,17 +1,71 @@
 // The host's floor: answers [record, errorText] with values of exactly the
-// shapes VarneskMatlab returns, built from constants, with no file and no
-// decoding. Every matrix is filled with a constant: a matrix left as the
-// host created it is zero pages that no real value can be. VarneskFloor("shape", a, b) sets the
-// sizes once (samples per dataset; image width and height; channels and samples per channel); then
-// VarneskFloor(opIndex, readFunction) is called exactly as the module is.
+// shapes VarneskMatlab returns, built from constants, with no decoding. Every
+// matrix is filled with a constant: a matrix left as the host created it is
+// zero pages that no real value can be. VarneskFloor("shape", a, b) sets the
+// sizes once (samples per dataset; image width and height; channels and
+// samples per channel); then VarneskFloor(opIndex, readFunction) is called
+// exactly as the module is.
+//
+// VarneskFloor("file", path, recordBytes, lookAtPath) makes each call also
+// read from a file what a "next" of a small record reads: one read system
+// call of the module's first fill (1 KiB) at the record's offset, the offset
+// then moved on by recordBytes; with lookAtPath, also the one look at the
+// path (the file's identity there) that lets a slot follow a replaced file.
+// VarneskFloor("file") closes the file: constants alone again.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "mex.h"
+#include "stream/file_access.h"
 
 namespace {
 
 mwSize sizeA = 96;
 mwSize sizeB = 0;
+
+struct FloorFile {
+  std::FILE* file = nullptr;
+  std::string path;  // absolute, as the module keeps it
+  std::int64_t offset = 0;
+  std::int64_t recordBytes = 0;
+  bool lookAtPath = false;
+};
+FloorFile floorFile;
+constexpr std::size_t kFirstFill = 1024;
+
+void CloseFile() {
+  if (floorFile.file != nullptr) std::fclose(floorFile.file);
+  floorFile = FloorFile();
+}
+
+void OpenFile(int nrhs, const mxArray* prhs[]) {
+  CloseFile();
+  if (nrhs == 1) return;
+  if (nrhs != 4 || !mxIsChar(prhs[1]))
+    mexErrMsgTxt("VarneskFloor(\"file\", path, recordBytes, lookAtPath)");
+  char* path = mxArrayToString(prhs[1]);
+  floorFile.file = file_access::OpenForReading(path);
+  floorFile.path = file_access::AbsolutePath(path);
+  mxFree(path);
+  if (floorFile.file == nullptr) mexErrMsgTxt("VarneskFloor: the file cannot be opened");
+  floorFile.recordBytes = static_cast<std::int64_t>(mxGetScalar(prhs[2]));
+  floorFile.lookAtPath = mxGetScalar(prhs[3]) != 0;
+}
+
+// What the module's "next" costs in system calls, and nothing else.
+void ReadRecord() {
+  if (floorFile.file == nullptr) return;
+  char fill[kFirstFill];
+  if (floorFile.lookAtPath) {
+    file_access::FileIdentity named;
+    file_access::IdentityAt(floorFile.path.c_str(), named);
+  }
+  if (file_access::ReadAt(floorFile.file, floorFile.offset, fill, sizeof fill) == 0)
+    mexErrMsgTxt("VarneskFloor: nothing read");
+  floorFile.offset += floorFile.recordBytes;
+}
 
 mxArray* Scalar(double v) {
   mxArray* a = mxCreateDoubleMatrix(1, 1, mxREAL);
@@ -78,13 +132,20 @@ mxArray* ScanLine() {
 }  // namespace
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  if (nrhs == 3 && mxIsChar(prhs[0])) {
-    sizeA = static_cast<mwSize>(*mxGetPr(prhs[1]));
-    sizeB = static_cast<mwSize>(*mxGetPr(prhs[2]));
+  mexAtExit(CloseFile);
+  if (nrhs >= 1 && mxIsChar(prhs[0])) {
+    char command[8] = "";
+    mxGetString(prhs[0], command, sizeof command);
+    if (std::strcmp(command, "file") == 0) return OpenFile(nrhs, prhs);
+    if (std::strcmp(command, "shape") != 0 || nrhs != 3)
+      mexErrMsgTxt("VarneskFloor(\"shape\", a, b)");
+    sizeA = static_cast<mwSize>(mxGetScalar(prhs[1]));
+    sizeB = static_cast<mwSize>(mxGetScalar(prhs[2]));
     return;
   }
   if (nrhs != 2) mexErrMsgTxt("VarneskFloor(opIndex, readFunction)");
   const int op = static_cast<int>(*mxGetPr(prhs[0]));
+  ReadRecord();
   plhs[0] = op == 0 ? Dataset() : op == 6 ? FatResult() : ScanLine();
   if (nlhs > 1) plhs[1] = mxCreateString("");
 }

@@ -2,6 +2,9 @@
 % host's floor (VarneskFloor: values of the same shapes from constants) and
 % by the plain fread reader a user would write. Prints per-record times, the
 % ratios module / floor and peer / module, each the median of several runs.
+% "next" of small records is also set beside floors that make its system
+% calls: one read at the record's offset, and that read with the look at
+% the path, measured in turns with the module.
 function run_benchmark ()
   repetitions = 7;
   folder = tempname ();
@@ -16,11 +19,11 @@ function run_benchmark ()
   line = fullfile (folder, "scanline.bin");
   write_scan_lines (line, repetitions + 1, 1000, 999);
 
+  next_times = next_against_floors (2 * repetitions + 1, datasets, dataset_count, 222);
   printf ("%-34s %12s %12s %12s %10s %10s\n", "workload (per record)", "module", "floor", ...
           "fread peer", "mod/floor", "peer/mod");
-  report ("20000 raw sample datasets, next", ...
-          measure (repetitions, @() walk_module (0, datasets, dataset_count)), ...
-          measure (repetitions, @() walk_floor (0, dataset_count, 96, 0)), ...
+  report ("20000 raw sample datasets, next", median (next_times(:, 1)), ...
+          median (next_times(:, 2)), ...
           measure (repetitions, @() peer_datasets (datasets, dataset_count)));
   evalc ("VarneskMatlab (6, ['0 ' fat]);");
   report ("fat result 2048 x 2048 (op 6)", ...
@@ -38,6 +41,46 @@ function run_benchmark ()
             measure (repetitions, @() walk_module (0, datasets, dataset_count)), NaN);
     printf ("  (for the last row the floor column is the \"next\" loop of the module)\n");
   endif
+endfunction
+
+% Walks of the module and of each floor in turn, repeated: each row of times
+% is one turn (module, constants, one read per call, one read and the look at
+% the path), each turn starting one further along, so that none always runs
+% first. Prints medians and ranges, and each floor's ratio as the median (and
+% range) of the turns' own ratios: a turn's walks run back to back, so a
+% change of the machine's load between turns cancels.
+function times = next_against_floors (turns, path, count, record_bytes)
+  names = {"module", "floor: constants", "floor: one pread (1 KiB) per call", ...
+           "floor: one pread and one stat of the path"};
+  times = zeros (turns, 4);
+  for k = 1:turns
+    for j = circshift (1:4, [0, 1 - k])
+      switch (j)
+        case 1
+          times(k, j) = walk_module (0, path, count);
+          continue;
+        case 2
+          VarneskFloor ("file");
+        case 3
+          VarneskFloor ("file", path, record_bytes, false);
+        case 4
+          VarneskFloor ("file", path, record_bytes, true);
+      endswitch
+      times(k, j) = walk_floor (0, count, 96, 0);
+    endfor
+  endfor
+  VarneskFloor ("file");
+  printf ("\"next\" of %d raw sample datasets against its floors, %d turns (median, range):\n", ...
+          count, turns);
+  for j = 1:4
+    printf ("  %-44s %7.2f us (%5.2f to %5.2f)", names{j}, 1e6 * median (times(:, j)), ...
+            1e6 * min (times(:, j)), 1e6 * max (times(:, j)));
+    if (j > 1)
+      ratios = times(:, 1) ./ times(:, j);
+      printf ("   module / it %5.3f (%5.3f to %5.3f)", median (ratios), min (ratios), max (ratios));
+    endif
+    printf ("\n");
+  endfor
 endfunction
 
 function seconds = measure (repetitions, run)

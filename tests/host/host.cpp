@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -346,6 +347,26 @@ mwSize mxGetNzmax(const mxArray* array) {
   const mxArray* a = Checked(array);
   if (!a->sparse) Refuse("mxGetNzmax of an array that is not sparse");
   return a->ir.size();
+}
+
+double mxGetScalar(const mxArray* array) {
+  const mxArray* a = Checked(array);
+  if (a->elementSize == 0 && a->classId != host::ClassId::Char)
+    Refuse("mxGetScalar of an array without numeric storage");
+  if (a->Count() == 0) Refuse("mxGetScalar of an empty array");
+  if (a->classId == host::ClassId::Char) return static_cast<unsigned char>(a->chars[0]);
+  if (a->sparse && a->jc.back() == 0) return 0.0;
+  return Load(a->classId, a->real.p, 0);
+}
+
+int mxGetString(const mxArray* array, char* text, mwSize length) {
+  const mxArray* a = Checked(array);
+  if (length == 0) return 0;
+  if (a->classId != host::ClassId::Char) return 1;
+  const std::size_t copied = std::min<std::size_t>(a->chars.size(), length - 1);
+  std::memcpy(text, a->chars.data(), copied);
+  text[copied] = '\0';
+  return copied == a->chars.size() ? 0 : 1;
 }
 
 char* mxArrayToString(const mxArray* array) {

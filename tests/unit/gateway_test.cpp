@@ -187,6 +187,30 @@ TEST_F(Gateway, SecondCharacterIsNeverExamined) {
   }
 }
 
+// "next" is the slot's character, any one character, then "next", as the
+// text's characters read in column order; a NUL inside makes the text a path
+// that names no file.
+TEST_F(Gateway, NextIsTheSlotAnyCharacterAndNext) {
+  Bytes records;
+  for (int time = 1; time <= 4; ++time) records.Le32(1).Le32(1).Le16(5).Le16(2500).Le64(time);
+  const std::string path = dir.Write("f", records);
+  CallMex(0, "1 " + path);
+  double time = 2;
+  for (const std::vector<std::string>& rows :
+       std::vector<std::vector<std::string>>{{"1:next"}, {"1\xE9next"}, {"1nx", "\tet"}}) {
+    const MexReply reply = CallMexWith(2, {DoubleScalar(0), host::MakeCharMatrix(rows)});
+    ASSERT_FALSE(reply.raised) << rows[0];
+    EXPECT_EQ(ScalarField(reply.record.get(), "Time"), time++) << rows[0];
+  }
+  CallMex(0, "1 " + path);
+  const MexReply withNul =
+      CallMexWith(2, {DoubleScalar(0), host::MakeCharMatrix({std::string("1 ne\0t", 6)})});
+  EXPECT_TRUE(withNul.RecordIsEmptyText());
+  EXPECT_EQ(withNul.ErrorText(), "Unable to open ne");
+  EXPECT_EQ(CallMex(0, "1 next").ErrorText(), "") << "the slot's file was closed";
+  EXPECT_TRUE(CallMex(0, "1 next").RecordIsEmptyText());
+}
+
 TEST_F(Gateway, NextIsCaseSensitiveAndMustEndTheText) {
   for (const char* request : {"0 Next", "0 next ", "0 nex"}) {
     const MexReply reply = CallMex(9, request);

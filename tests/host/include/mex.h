@@ -76,9 +76,18 @@ mwIndex* mxGetIr(const mxArray* array);
 mwIndex* mxGetJc(const mxArray* array);
 mwSize mxGetNzmax(const mxArray* array);
 
+// The real part of the first element as a double (of a sparse array its
+// first stored value, 0 when it holds none). Not for an empty array, a
+// struct or a cell.
+double mxGetScalar(const mxArray* array);
+
 // A copy of a character array's characters in column order, to be freed
 // with mxFree; null for an array of another class.
 char* mxArrayToString(const mxArray* array);
+// The characters in column order into text, at most length - 1 of them and
+// a terminating zero: 0, or 1 (text cut short) when they do not fit; 1,
+// text untouched, for an array of another class.
+int mxGetString(const mxArray* array, char* text, mwSize length);
 void mxFree(void* memory);
 
 mxArray* mxCreateString(const char* text);
