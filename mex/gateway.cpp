@@ -101,6 +101,16 @@ FileSlot* NextRequestSlot(const mxArray* request) {
   return &slots[text[0] == '0' ? 0 : 1];
 }
 
+// The second character is never examined; a text of one character has an
+// empty path. The copy is UTF-8, so a separator beyond ASCII (one character
+// of MATLAB's) is passed over whole: its lead byte and its continuation bytes.
+const char* PathAfterSeparator(const char* text) {
+  if (text[0] == '\0' || text[1] == '\0') return "";
+  const char* path = text + 2;
+  while ((static_cast<unsigned char>(*path) & 0xC0) == 0x80) ++path;
+  return path;
+}
+
 // Applies the request to its slot: "next" continues, anything else is a path
 // that replaces the slot's file. Returns the slot, or null for an invalid one.
 // The host's copy of the text can fail only for want of memory.
@@ -117,9 +127,7 @@ FileSlot* SelectSlot(const mxArray* request, std::string& errorText) {
     return nullptr;
   }
   FileSlot& slot = slots[slotCharacter == '0' ? 0 : 1];
-  // The second character is never examined; a text of one character has an
-  // empty path.
-  const char* path = std::strlen(text.get()) >= 2 ? text.get() + 2 : "";
+  const char* path = PathAfterSeparator(text.get());
   if (std::strcmp(path, "next") == 0 && !text.HasNulInside()) {
     FollowReplacement(slot);
     return &slot;

@@ -57,12 +57,13 @@
 %! assert (r, "");
 
 %!test
-%! % "next" is the slot's character, any one character, then "next", read in
-%! % column order; a NUL inside makes the text a path that names no file.
+%! % "next" is the slot's character, any one character (a separator beyond
+%! % ASCII, UTF-8 in Octave, passed over whole), then "next", read in column
+%! % order; a NUL inside makes the text a path that names no file.
 %! record = @(time) [le_bytes("int32", [1 1]), le_bytes("int16", [5 2500]), le_bytes("int64", time)];
-%! path = write_file ("four.bin", [record(1), record(2), record(3), record(4)]);
+%! path = write_file ("four.bin", [record(1), record(2), record(3), record(4), record(5)]);
 %! evalc ("VarneskMatlab (0, ['0 ' path]);");
-%! requests = {"0:next", ["0" char(233) "next"], ["0nx"; " et"]};
+%! requests = {"0:next", ["0" char(233) "next"], ["0nx"; " et"], ["0" "\303\251" "next"]};
 %! for k = 1:numel (requests)
 %!   [r, e] = VarneskMatlab (0, requests{k});
 %!   assert (r.Time, k + 1);
