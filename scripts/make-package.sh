@@ -18,7 +18,7 @@ sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u +%Y-%m-%d)/" package/DESCR
 cp LICENSE "$root/COPYING"
 cp package/INDEX "$root/"
 cp examples/*.m "$root/inst/"
-cp -r stream records mex help "$root/src/"
+cp -r stream records columns mex help "$root/src/"
 sed "s/@VARNESK_VERSION@/$version/" help/Contents.m.in > "$root/src/help/Contents.m"
 rm "$root/src/help/Contents.m.in"
 cp package/Makefile.src "$root/src/Makefile"
