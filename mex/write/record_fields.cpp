@@ -541,17 +541,20 @@ class OneRecordShapes {
   mwIndex element;
 };
 
-// The rows of a struct of columns: those of its first scalar in Form order
-// (a time, where the record has one), else of its first field present.
+// The rows of a struct of columns: those of its time (its int64 scalar),
+// else of its first scalar in Form order, else of its first field present.
 class ColumnRows {
  public:
   explicit ColumnRows(const mxArray* s_) : s(s_) {}
+  // A time (the record's int64) first, else the first scalar.
   template <typename T>
   void Scalar(FieldName name, const T&, ScalarSpec) {
-    if (const mxArray* a = Field(name)) {
-      if (!scalarFound) rows = mxGetM(a);
-      scalarFound = found = true;
-    }
+    const mxArray* a = Field(name);
+    if (a == nullptr) return;
+    const bool time = std::is_same_v<T, std::int64_t>;
+    if (!timeFound && (time || !scalarFound)) rows = mxGetM(a);
+    timeFound = timeFound || time;
+    scalarFound = found = true;
   }
   void Text(FieldName name, const std::string&) { Take(Field(name), false); }
   template <typename RowT>
@@ -594,6 +597,7 @@ class ColumnRows {
   }
   const mxArray* s;
   bool scalarFound = false;
+  bool timeFound = false;
 };
 
 // How the writer reads records: a struct array (or one struct of one
