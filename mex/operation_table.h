@@ -20,7 +20,7 @@ struct Operation {
   // and with allFields the members the struct does not show.
   OwnedArray (*readStructArray)(RecordSource& source, bool allFields);
   // Reads records from source until it stops; returns their index: a 1 x 1
-  // struct of N x 1 columns, "Offset" (each record's start) first.
+  // struct of N x 1 columns, each record's start (kOffsetName) first.
   OwnedArray (*readIndex)(RecordSource& source);
   // Reads the records of source (a skimming first pass) to lay the columns
   // out, then reads them again from a second pass into a 1 x 1 struct of

@@ -61,9 +61,9 @@ struct RowSpec {
   bool hundredths = false;  // every value as a ScalarSpec's
 };
 
-// The names of an image's sizes in a CSV line ("Width", "Height", after
-// the NestSpec prefix of the struct it stands in) and the summary's word
-// for it ("threshold" image), or null.
+// The names of an image's sizes in a CSV line (after the NestSpec prefix of
+// the struct it stands in) and the summary's word for it ("threshold"
+// image), or null.
 struct ImageSpec {
   const char* widthName;
   const char* heightName;
@@ -71,7 +71,7 @@ struct ImageSpec {
 };
 
 // What a nested struct puts before its images' size names in a CSV line
-// ("Color": "ColorWidth") and before their word in the summary ("colour").
+// and before their word in the summary ("colour" image).
 struct NestSpec {
   const char* sizePrefix;
   const char* noun;

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -391,7 +390,9 @@ class ColumnFields final : public RecordFields {
 };
 
 // One dataset of a line in the columns form: row `index` of the line's
-// M x K matrix, or cell `index` of its M x 1 cell, as the field "e".
+// M x K matrix, or cell `index` of its M x 1 cell, as the one field a
+// dataset's struct has (the columns show a list of one-field items as that
+// field's column).
 class DatasetRowFields final : public RecordFields {
  public:
   DatasetRowFields(const mxArray* datasets_, std::size_t index_, WriteProblem& problem,
@@ -399,9 +400,9 @@ class DatasetRowFields final : public RecordFields {
       : RecordFields(problem, std::move(prefix)), datasets(datasets_), index(index_) {}
 
   void MoveTo(std::size_t index_) override { index = index_; }
-  bool Has(const char* name) override { return std::strcmp(name, "e") == 0; }
+  bool Has(const char*) override { return true; }
   bool Text(const char* name, std::string&) override { return Fail("missing", name, "is missing"); }
-  bool Numbers(const char*, std::vector<double>& values) override {
+  bool Numbers(const char* name, std::vector<double>& values) override {
     if (mxIsCell(datasets)) {
       if (VectorValues(mxGetCell(datasets, index), values)) return true;
     } else if (IsRealNumeric(datasets) && mxGetNumberOfDimensions(datasets) == 2) {
@@ -411,7 +412,7 @@ class DatasetRowFields final : public RecordFields {
       if (k > 0) NumericView(datasets).Copy(index, m, k, values.data());
       return true;
     }
-    return Fail("badValue", "e", "must be a real numeric row");
+    return Fail("badValue", name, "must be a real numeric row");
   }
   bool Matrix(const char* name, NumberMatrix&) override {
     return Fail("missing", name, "is missing");
