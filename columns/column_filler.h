@@ -37,8 +37,8 @@ struct Level {
 };
 
 template <typename Item>
-bool FillList(const ColumnLayout& column, ColumnsTarget& target, std::size_t field,
-              std::size_t row, bool allFields, const std::vector<Item>& items);
+bool FillList(const ColumnLayout& column, ColumnsTarget& target, std::size_t field, std::size_t row,
+              bool allFields, const std::vector<Item>& items);
 
 // One record into row row of a level, field by field in Form order.
 class Walk {

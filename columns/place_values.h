@@ -78,8 +78,8 @@ void PlaceScalar(const NumericBlock& block, ElementClass element, std::size_t re
 }
 
 template <typename In>
-void PlaceRow(const NumericBlock& block, ElementClass element, std::size_t record,
-              const In* values, std::size_t count) {
+void PlaceRow(const NumericBlock& block, ElementClass element, std::size_t record, const In* values,
+              std::size_t count) {
   if (block.data == nullptr || count == 0) return;
   place_values::WithClass(block, element, [&](auto* out) {
     using Out = std::remove_reference_t<decltype(*out)>;

@@ -158,6 +158,7 @@ void record_struct::Fill::List(FieldName name, const std::vector<Item>& items, c
   if (!Shown(name)) return;
   OwnedArray cells(mxCreateCellMatrix(1, static_cast<mwSize>(items.size())));
   for (std::size_t k = 0; k < items.size(); ++k)
-    mxSetCell(cells.get(), static_cast<mwIndex>(k), MakeRecordStruct(items[k], allFields).release());
+    mxSetCell(cells.get(), static_cast<mwIndex>(k),
+              MakeRecordStruct(items[k], allFields).release());
   Set(std::move(cells));
 }

@@ -1,6 +1,5 @@
 #include "mex/whole_file_readers.h"
 
-
 OwnedArray ReadStructArray(const FileRequest& request, RecordSource& source) {
   return request.operation->readStructArray(source, request.allFields);
 }

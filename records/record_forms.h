@@ -84,8 +84,9 @@ template <>
 struct Form<CResampledDataset> {
   template <typename V, typename D>
   static void Describe(V& v, D& dataset) {
-    v.Row("e", RowOf(static_cast<std::conditional_t<std::is_const_v<D>, const std::valarray<float>,
-                                                    std::valarray<float>>&>(dataset)),
+    v.Row("e",
+          RowOf(static_cast<std::conditional_t<std::is_const_v<D>, const std::valarray<float>,
+                                               std::valarray<float>>&>(dataset)),
           RowSpec{{1, CResampledDataset::kMaxValues, "value"}});
   }
 };

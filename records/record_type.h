@@ -28,12 +28,13 @@ decltype(auto) VisitRecordType(int op, Visit&& visit) {
     case 0:
       return visit(RecordTypeTag<CDatasetReal>{"raw sample datasets", "dataset", true});
     case 1:
-      return visit(RecordTypeTag<CFatAndColorAnalysisResult>{"fat and colour analysis results", "result", false});
+      return visit(RecordTypeTag<CFatAndColorAnalysisResult>{"fat and colour analysis results",
+                                                             "result", false});
     case 2:
       return visit(RecordTypeTag<CScanChannelLine>{"scan lines", "line", true});
     case 3:
-      return visit(
-          RecordTypeTag<CIdentifiedObject<CResampledDatasetLine>>{"identified objects", "object", false});
+      return visit(RecordTypeTag<CIdentifiedObject<CResampledDatasetLine>>{"identified objects",
+                                                                           "object", false});
     case 4:
       return visit(RecordTypeTag<CResampledDatasetLine>{"resampled lines", "line", true});
     case 5:

@@ -72,4 +72,3 @@ void CsvWriter::EndRow() {
   out.Put(cells.data(), cells.size());
   out.Put('\n');
 }
-

@@ -32,4 +32,3 @@ void Summary::Image(const char* label, int width, int height) {
   }
   images.push_back({label, {{{width, height}, 1}}});
 }
-

@@ -495,7 +495,8 @@ class OneRecordShapes {
   }
   template <typename Pixel>
   void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageSpec&) {
-    if (const mxArray* a = Field(name)) one = one && !mxIsCell(a) && mxGetNumberOfDimensions(a) == 2;
+    if (const mxArray* a = Field(name))
+      one = one && !mxIsCell(a) && mxGetNumberOfDimensions(a) == 2;
   }
   template <typename Part>
   void Nested(FieldName name, const Part& part, const NestSpec&) {
@@ -697,7 +698,6 @@ std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem)
 std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op,
                                              WriteProblem& problem) {
   const InputForm form = FormOf(records, op);
-  if (form.columns)
-    return std::make_unique<ColumnFields>(records, form.count, 0, problem, "");
+  if (form.columns) return std::make_unique<ColumnFields>(records, form.count, 0, problem, "");
   return std::make_unique<StructFields>(records, 0, problem, "");
 }

@@ -71,7 +71,8 @@ bool CountFits(RecordFields& fields, const char* name, std::size_t size, const C
   else if (count.min == count.max)
     what = "must hold " + std::to_string(count.min) + " " + noun;
   else
-    what = "must hold " + std::to_string(count.min) + " to " + std::to_string(count.max) + " " + noun;
+    what =
+        "must hold " + std::to_string(count.min) + " to " + std::to_string(count.max) + " " + noun;
   return fields.Fail((std::string(count.noun) + "Count").c_str(), name, what);
 }
 
@@ -136,7 +137,8 @@ class Walk {
     image.resize(static_cast<int>(matrix.columns), static_cast<int>(matrix.rows),
                  vigra::SkipInitialization);
     Pixel* pixels = image.begin();
-    for (std::size_t i = 0; ok && i < matrix.values.size(); ++i) ok = SetPixel(name.text, matrix, i, pixels[i]);
+    for (std::size_t i = 0; ok && i < matrix.values.size(); ++i)
+      ok = SetPixel(name.text, matrix, i, pixels[i]);
   }
 
   template <typename Part>
@@ -228,8 +230,7 @@ class Walk {
   bool SetPixel(const char* name, const NumberMatrix& matrix, std::size_t i, float& pixel) {
     return ToFloat(fields, name, matrix.values[i], pixel);
   }
-  bool SetPixel(const char* name, const NumberMatrix& matrix, std::size_t i,
-                unsigned char& pixel) {
+  bool SetPixel(const char* name, const NumberMatrix& matrix, std::size_t i, unsigned char& pixel) {
     const double v = matrix.values[i];
     const Fit fit = WholeWithin(v, 0.0, 255.0);
     if (fit != Fit::Fits)
