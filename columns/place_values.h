@@ -32,20 +32,14 @@ void WithClass(const NumericBlock& block, ElementClass element, Work&& work) {
   }
 }
 
-template <typename Out, typename Pixel>
-void CopyImage(const vigra::BasicImage<Pixel>& image, Out* out, std::ptrdiff_t rowStride,
-               std::ptrdiff_t columnStride) {
+// The bands; a row stride known to be 1 (MATLAB's) is a constant.
+template <bool kUnitRows, typename Out, typename Pixel>
+void CopyImageInBands(const vigra::BasicImage<Pixel>& image, Out* out, std::ptrdiff_t rowStride,
+                      std::ptrdiff_t columnStride) {
   const std::size_t width = static_cast<std::size_t>(image.width());
   const std::size_t height = static_cast<std::size_t>(image.height());
   const Pixel* pixels = image.data();
-  if (columnStride == 1) {
-    for (std::size_t y = 0; y < height; ++y) {
-      Out* line = out + static_cast<std::ptrdiff_t>(y) * rowStride;
-      const Pixel* source = pixels + y * width;
-      for (std::size_t x = 0; x < width; ++x) line[x] = static_cast<Out>(source[x]);
-    }
-    return;
-  }
+  const std::ptrdiff_t step = kUnitRows ? 1 : rowStride;
   constexpr std::size_t kBandRows = 16;
   constexpr std::size_t kBandColumns = 256;
   for (std::size_t y0 = 0; y0 < height; y0 += kBandRows) {
@@ -55,15 +49,28 @@ void CopyImage(const vigra::BasicImage<Pixel>& image, Out* out, std::ptrdiff_t r
       for (std::size_t x = x0; x < x1; ++x) {
         Out* column = out + static_cast<std::ptrdiff_t>(x) * columnStride;
         const Pixel* source = pixels + x;
-        if (rowStride == 1) {
-          for (std::size_t y = y0; y < y1; ++y) column[y] = static_cast<Out>(source[y * width]);
-        } else {
-          for (std::size_t y = y0; y < y1; ++y)
-            column[static_cast<std::ptrdiff_t>(y) * rowStride] =
-                static_cast<Out>(source[y * width]);
-        }
+        for (std::size_t y = y0; y < y1; ++y)
+          column[static_cast<std::ptrdiff_t>(y) * step] = static_cast<Out>(source[y * width]);
       }
     }
+  }
+}
+
+template <typename Out, typename Pixel>
+void CopyImage(const vigra::BasicImage<Pixel>& image, Out* out, std::ptrdiff_t rowStride,
+               std::ptrdiff_t columnStride) {
+  if (columnStride == 1) {
+    const std::size_t width = static_cast<std::size_t>(image.width());
+    const Pixel* pixels = image.data();
+    for (int y = 0; y < image.height(); ++y) {
+      Out* line = out + static_cast<std::ptrdiff_t>(y) * rowStride;
+      const Pixel* source = pixels + static_cast<std::size_t>(y) * width;
+      for (std::size_t x = 0; x < width; ++x) line[x] = static_cast<Out>(source[x]);
+    }
+  } else if (rowStride == 1) {
+    CopyImageInBands<true>(image, out, rowStride, columnStride);
+  } else {
+    CopyImageInBands<false>(image, out, rowStride, columnStride);
   }
 }
 
