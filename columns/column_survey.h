@@ -144,20 +144,15 @@ void ShapeSurvey::Add(const Record& record) {
 // record's agrees, else Cells, nested structs alike.
 void DecideStacking(std::vector<ColumnLayout>& fields, const ShapeSurvey& survey);
 
-// The layout of Record's fields, undecided: made once per class option.
+// The layout of Record's fields, undecided.
 template <typename Record>
-const std::vector<ColumnLayout>& UndecidedLayout(bool native, bool allFields) {
-  static const auto make = [](bool n, bool a) {
-    std::vector<ColumnLayout> fields;
-    std::size_t shapes = 0;
-    column_survey::Build build(fields, n, a, shapes);
-    const Record record{};
-    ::Describe(build, record);
-    return fields;
-  };
-  static const std::vector<ColumnLayout> layouts[2][2] = {{make(false, false), make(false, true)},
-                                                          {make(true, false), make(true, true)}};
-  return layouts[native ? 1 : 0][allFields ? 1 : 0];
+std::vector<ColumnLayout> UndecidedLayout(bool native, bool allFields) {
+  std::vector<ColumnLayout> fields;
+  std::size_t shapes = 0;
+  column_survey::Build build(fields, native, allFields, shapes);
+  const Record record{};
+  ::Describe(build, record);
+  return fields;
 }
 
 // The columns of rows records of Record, their sizes as survey noted them

@@ -72,7 +72,10 @@ struct RecordOperation {
     while (source.Next(records.emplace_back())) {
     }
     records.pop_back();
-    OwnedArray result = MakeStructArray(StructFieldsOf<Record>(allFields), records.size());
+    const Record none{};
+    OwnedArray result =
+        MakeStructArray(StructFieldsOf(records.empty() ? none : records.front(), allFields).Table(),
+                        records.size());
     for (std::size_t i = 0; !records.empty(); ++i) {
       FillStructElement(result.get(), i, records.front(), allFields);
       records.pop_front();

@@ -18,10 +18,20 @@
 
 namespace record_struct {
 
+// The field names of one struct, gathered by each call: a table kept
+// across calls would be shared by every MEX file that holds this template,
+// and point into whichever loaded it first, which may be unloaded since.
+struct FieldList {
+  static constexpr int kMost = 16;
+  const char* names[kMost];
+  int count = 0;
+  FieldNameTable Table() const { return FieldNameTable{names, count}; }
+};
+
 // Collects the names of the fields a struct shows.
 class Names {
  public:
-  Names(std::vector<const char*>& names_, bool allFields_) : names(names_), allFields(allFields_) {}
+  Names(FieldList& names_, bool allFields_) : names(names_), allFields(allFields_) {}
   template <typename T>
   void Scalar(FieldName name, const T&, ScalarSpec) {
     Add(name);
@@ -50,9 +60,10 @@ class Names {
 
  private:
   void Add(FieldName name) {
-    if (allFields || !name.extra) names.push_back(name.text);
+    if ((allFields || !name.extra) && names.count < FieldList::kMost)
+      names.names[names.count++] = name.text;
   }
-  std::vector<const char*>& names;
+  FieldList& names;
   bool allFields;
 };
 
@@ -118,20 +129,13 @@ class Fill {
 
 }  // namespace record_struct
 
-// The field names of Record's struct, made once.
+// The field names of the struct of record (any record of its type).
 template <typename Record>
-FieldNameTable StructFieldsOf(bool allFields) {
-  static const auto make = [](bool all) {
-    std::vector<const char*> names;
-    record_struct::Names collect(names, all);
-    const Record record{};
-    ::Describe(collect, record);
-    return names;
-  };
-  static const std::vector<const char*> shown = make(false);
-  static const std::vector<const char*> every = make(true);
-  const std::vector<const char*>& names = allFields ? every : shown;
-  return FieldNameTable{names.data(), static_cast<int>(names.size())};
+record_struct::FieldList StructFieldsOf(const Record& record, bool allFields) {
+  record_struct::FieldList fields;
+  record_struct::Names collect(fields, allFields);
+  ::Describe(collect, record);
+  return fields;
 }
 
 // Fills element element of a struct array made with StructFieldsOf<Record>.
@@ -143,7 +147,7 @@ void FillStructElement(mxArray* array, std::size_t element, const Record& record
 
 template <typename Record>
 OwnedArray MakeRecordStruct(const Record& record, bool allFields = false) {
-  OwnedArray result = MakeStructArray(StructFieldsOf<Record>(allFields));
+  OwnedArray result = MakeStructArray(StructFieldsOf(record, allFields).Table());
   FillStructElement(result.get(), 0, record, allFields);
   return result;
 }
