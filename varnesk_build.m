@@ -59,7 +59,7 @@ function varnesk_build (outdir, varargin)
   cleanup = onCleanup (@() remove_folder (scratch));
   includes = {root, vigra};
   shared_objects = {};
-  for folder = {'stream', 'records', fullfile('mex', 'records'), 'mex'}
+  for folder = {'stream', 'records', 'columns', 'mex'}
     files = sources (root, folder{1});
     files = files(cellfun (@isempty, regexp (files, 'gateway\.cpp$', 'once')));
     shared_objects = [shared_objects, ...

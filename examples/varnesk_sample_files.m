@@ -14,11 +14,12 @@ function files = varnesk_sample_files (folder)
   clear ('VarneskMatlab');
   files.datasets = fullfile (folder, 'datasets.bin');
   for k = 1:4
-    % The three temperatures and carried values are the fields that
-    % VarneskMatlabReadColumns gives with 'AllFields'.
+    % The count of temperatures, the two after Temperature and the carried
+    % values are the fields that VarneskMatlabReadColumns gives with
+    % 'AllFields'.
     datasets(k) = struct ('Temperature', (2140 + 5 * k) / 100, 'Time', 1700000000000 + 250 * k, ...
                           'e', round (800 * exp (-((1:96) - 40 - 4 * k).^2 / 60)), ...
-                          'TemperatureCount', 3, 'Temperatures', [2140 + 5 * k, 2200, 2260] / 100, ...
+                          'TemperatureCount', 3, 'Temperatures', [2200, 2260] / 100, ...
                           'ExtraShort', 0, 'ExtraLong', 0);
   end
   VarneskMatlabWrite (0, files.datasets, datasets);

@@ -23,7 +23,8 @@
 %   'AllFields'  true (or 1) also gives the members of the file form that
 %                the structs do not show, after the usual fields: for a
 %                raw sample dataset (0) TemperatureCount, Temperatures (the
-%                three slots, 1 x 3), ExtraShort and ExtraLong; for an
+%                slots after the first, 1 x 2: Temperature is the first),
+%                ExtraShort and ExtraLong; for an
 %                identified object (3) RangeLists (a 1 x R cell of n x 3
 %                matrices of line, start, stop), FlagA, FlagB and IntValue.
 %                VarneskMatlabWrite uses them: a struct array read this way

@@ -11,8 +11,10 @@
 %   one 1 x 1 struct whose fields are columns with one row per record, instead
 %   of a struct per record. Nothing is made per record for scalars or stacked
 %   arrays, so big files cost little more memory than the columns themselves.
-%   The file is read twice (a quick pass counts the records), so it must be a
-%   file, not a pipe.
+%   The file is read twice (a quick pass counts the records and notes every
+%   row's and image's size), so it must be a file, not a pipe; a file that
+%   changed between the two passes (fewer records, or the last one ending
+%   elsewhere) raises :readFailed, whose text says so.
 %
 %   The shapes, for N records:
 %   - a per-record scalar: an N x 1 column (Time, Temperature, FatValue, ...);
@@ -21,6 +23,8 @@
 %     every record has K samples, else an N x 1 cell of the 1 x K rows;
 %   - an image (ColorResult, FatResult, Threshold): an H x W x N array when
 %     every record's image is H x W, else an N x 1 cell of the H x W images;
+%     which of the two is decided from every record's size, so one large
+%     image among small ones makes no large stack;
 %   - a nested struct (SignalBoundaries, SignalRanges, ColorAnalysis,
 %     FatAnalysis): a struct of such columns;
 %   - the datasets of a line (e of operations 2 and 4): an N x 1 cell, cell k
@@ -51,9 +55,9 @@
 %   'AllFields'  true (or 1) also gives the members of the file form that
 %                the structs do not show, as VarneskMatlabReadAll's option
 %                of that name does: of a raw sample dataset (0)
-%                TemperatureCount, Temperatures (N x 3, its three
-%                temperature slots) and the carried values ExtraShort and
-%                ExtraLong; of an identified object (3) RangeLists (a cell
+%                TemperatureCount, Temperatures (N x 2, the temperature
+%                slots after the first, which is Temperature) and the
+%                carried values ExtraShort and ExtraLong; of an identified object (3) RangeLists (a cell
 %                of n x 3 matrices of line, start, stop), FlagA, FlagB and
 %                IntValue. VarneskMatlabWrite writes them back, so columns
 %                read this way from a file in the newest versions give back

@@ -14,6 +14,12 @@
 %   - the 1 x N struct array of VarneskMatlabReadAll;
 %   - the struct of columns of VarneskMatlabReadColumns, in the double or
 %     the native classes: one record per row.
+%   A 1 x 1 struct is one record when every field the operation names that
+%   it holds has the shape of one record's (scalars 1 x 1, texts character
+%   rows, rows and images numeric, a line's datasets a cell of structs),
+%   and otherwise columns, whose N rows are those of its Time (of its first
+%   field, for an object). The fields may come in any order; a dataset of
+%   one sample and a line of no datasets write from every form.
 %   Fields a record does not need are ignored, so fields of your own may be
 %   added. Every value the record needs must be there with a real numeric
 %   (or, for Information and SerialNumber, character) value of the right
@@ -31,8 +37,9 @@
 %   count and two carried values; of an identified object (3) its range
 %   lists, its two flags and an integer. VarneskMatlabReadColumns(...,
 %   'AllFields', true) and VarneskMatlabReadAll(..., 'AllFields', true)
-%   also return them, as TemperatureCount, Temperatures
-%   (the three slots), ExtraShort and ExtraLong, and RangeLists (a cell of
+%   also return them, as TemperatureCount, Temperatures (the slots
+%   after the first, 1 x 2: the first is Temperature alone, so an edit of
+%   Temperature is what is written), ExtraShort and ExtraLong, and RangeLists (a cell of
 %   n x 3 matrices of line, start, stop), FlagA, FlagB and IntValue. The
 %   writer uses them where present; where absent a dataset has one
 %   temperature and carried values 0, an object no range lists, flags false
@@ -67,6 +74,8 @@
 %                     scan line's dataset
 %   valueCount        not 1 to 15 values in a resampled dataset
 %   datasetCount      more than 1023 datasets in a line
+%   temperatureCount  Temperatures holding more than 2 values, or fewer
+%                     than TemperatureCount - 1
 %   temperatureRange  a temperature whose hundredths do not fit -32768..32767
 %   valueRange        a value beyond single (images, boundaries, values) or
 %                     int32 (range lists)

@@ -2,31 +2,66 @@
 
 #include <array>
 #include <deque>
+#include <memory>
+#include <utility>
 #include <vector>
 
-#include "mex/column_set.h"
-#include "mex/records/analysis_result_mx.h"
-#include "mex/records/columns_mx.h"
-#include "mex/records/data_line_mx.h"
-#include "mex/records/dataset_real_mx.h"
-#include "mex/records/identified_object_mx.h"
-#include "mex/records/index_mx.h"
+#include "columns/column_filler.h"
+#include "columns/column_survey.h"
+#include "mex/errors.h"
+#include "mex/field_sink.h"
+#include "mex/guarded.h"
+#include "mex/mx_columns.h"
+#include "mex/record_struct.h"
+#include "records/record_forms.h"
+#include "records/record_type.h"
 
 namespace {
 
+class IndexNames {
+ public:
+  explicit IndexNames(std::vector<const char*>& names_) : names(names_) {}
+  template <typename T>
+  void Value(const char* name, T) {
+    names.push_back(name);
+  }
+
+ private:
+  std::vector<const char*>& names;
+};
+
+// A record's index values after its offset, into rows.
+class IndexRow {
+ public:
+  explicit IndexRow(std::vector<double>& rows_) : rows(rows_) {}
+  template <typename T>
+  void Value(const char*, T value) {
+    rows.push_back(static_cast<double>(value));
+  }
+
+ private:
+  std::vector<double>& rows;
+};
+
+template <typename Record>
+FieldNameTable IndexFieldsOf() {
+  static const std::vector<const char*> names = [] {
+    std::vector<const char*> all{kOffsetName};
+    IndexNames collect(all);
+    DescribeIndex(collect, Record());
+    return all;
+  }();
+  return FieldNameTable{names.data(), static_cast<int>(names.size())};
+}
+
 // The record lives only for the read and the build; it is destroyed before
 // the caller deletes the stream.
-template <typename Record, FieldNameTable (*Fields)(), void (*Fill)(const Record&, FieldSink&),
-          FieldNameTable (*IndexFields)(), void (*IndexValues)(const Record&, double*),
-          void (*FillColumns)(const Record&, ColumnSet&, std::size_t),
-          FieldNameTable (*AllFields)() = Fields,
-          void (*FillExtraColumns)(const Record&, ColumnSet&, std::size_t) = NoExtraColumns<Record>,
-          void (*FillExtraFields)(const Record&, FieldSink&) = NoExtraFields<Record>>
+template <typename Record>
 struct RecordOperation {
   static bool ReadStruct(CInStream& stream, OwnedArray& record) {
     Record decoded;
     if (!decoded.Read(stream)) return false;
-    record = MakeRecordStruct(Fields(), decoded, Fill);
+    record = MakeRecordStruct(decoded);
     return true;
   }
   // All records are decoded before the struct array is made at its final
@@ -37,27 +72,27 @@ struct RecordOperation {
     while (source.Next(records.emplace_back())) {
     }
     records.pop_back();
-    OwnedArray result = MakeStructArray(allFields ? AllFields() : Fields(), records.size());
+    const Record none{};
+    OwnedArray result =
+        MakeStructArray(StructFieldsOf(records.empty() ? none : records.front(), allFields).Table(),
+                        records.size());
     for (std::size_t i = 0; !records.empty(); ++i) {
-      StructElementSink element(result.get(), i);
-      Fill(records.front(), element);
-      if (allFields) FillExtraFields(records.front(), element);
+      FillStructElement(result.get(), i, records.front(), allFields);
       records.pop_front();
     }
     return result;
   }
   // The columns grow as records arrive: an index is small beside the file.
   static OwnedArray ReadIndex(RecordSource& source) {
-    const FieldNameTable fields = IndexFields();
+    const FieldNameTable fields = IndexFieldsOf<Record>();
     const std::size_t width = static_cast<std::size_t>(fields.count);
     std::vector<double> rows;  // record by record, Offset first
-    std::vector<double> row(width);
+    IndexRow row(rows);
     for (;;) {
       Record record;
       if (!source.Next(record)) break;
-      row[kIndexOffsetField] = static_cast<double>(source.RecordStart());
-      IndexValues(record, row.data());
-      rows.insert(rows.end(), row.begin(), row.end());
+      rows.push_back(static_cast<double>(source.RecordStart()));
+      DescribeIndex(row, record);
     }
     const std::size_t count = rows.size() / width;
     OwnedArray index = MakeStructArray(fields);
@@ -68,60 +103,39 @@ struct RecordOperation {
     }
     return index;
   }
-  static std::size_t CountRecords(RecordSource& source) {
-    std::size_t count = 0;
-    for (;; ++count) {
-      Record record;
-      if (!source.Next(record)) return count;
-    }
-  }
-  // With no rows, a record of defaults gives every field its kind.
-  static OwnedArray ReadColumns(RecordSource& source, std::size_t rows, bool native, bool allFields,
-                                std::size_t& read) {
-    ColumnSet columns(allFields ? AllFields() : Fields(), rows, native);
-    const auto fill = [&](const Record& record, std::size_t row) {
-      FillColumns(record, columns, row);
-      if (allFields) FillExtraColumns(record, columns, row);
-    };
-    if (rows == 0) fill(Record(), 0);
-    for (read = 0; read < rows; ++read) {
+  static OwnedArray ReadColumns(RecordSource& source, bool native, bool allFields) {
+    ShapeSurvey survey;
+    for (;;) {
       Record record;
       if (!source.Next(record)) break;
-      fill(record, read);
+      survey.Add(record);
     }
+    const std::size_t rows = survey.Records();
+    const ColumnsLayout layout = LayoutOf<Record>(survey, rows, native, allFields);
+    MxColumns columns(layout);
+    ColumnFiller<Record> filler(layout, columns);
+    const std::unique_ptr<RecordSource> again = source.SecondPass(static_cast<double>(rows));
+    std::size_t read = 0;
+    for (; read < rows; ++read) {
+      Record record;
+      if (!again->Next(record) || !filler.Fill(record, read)) break;
+    }
+    if (read != rows || again->LastRecordEnd() != source.LastRecordEnd())
+      throw ModuleError("the file changed while it was read, or cannot be read twice (a pipe)");
     return columns.Finish();
   }
-  static constexpr Operation kOperation = {ReadStruct, ReadStructArray, ReadIndex, CountRecords,
-                                           ReadColumns};
+  static constexpr Operation kOperation = {ReadStruct, ReadStructArray, ReadIndex, ReadColumns};
 };
 
-using IdentifiedObject = CIdentifiedObject<CResampledDatasetLine>;
+template <std::size_t... Ops>
+std::array<Operation, sizeof...(Ops)> MakeOperations(std::index_sequence<Ops...>) {
+  return {VisitRecordType(static_cast<int>(Ops), [](auto type) {
+    return RecordOperation<typename decltype(type)::Type>::kOperation;
+  })...};
+}
 
-const std::array<Operation, 7> kOperations = {
-    RecordOperation<CDatasetReal, DatasetRealFields, FillDatasetRealFields, DatasetRealIndexFields,
-                    DatasetRealIndexValues, DatasetRealColumns, DatasetRealAllFields,
-                    DatasetRealExtraColumns, FillDatasetRealExtraFields>::kOperation,
-    RecordOperation<CFatAndColorAnalysisResult, FatAndColorAnalysisFields,
-                    FillFatAndColorAnalysisFields, FatAndColorIndexFields, FatAndColorIndexValues,
-                    FatAndColorAnalysisColumns>::kOperation,
-    RecordOperation<CScanChannelLine, ScanChannelLineFields, FillScanChannelLineFields,
-                    DataLineIndexFields, DataLineIndexValues<CScanChannelLine>,
-                    ScanChannelLineColumns>::kOperation,
-    RecordOperation<IdentifiedObject, IdentifiedObjectFields, FillIdentifiedObjectFields,
-                    IdentifiedObjectIndexFields, IdentifiedObjectIndexValues,
-                    IdentifiedObjectColumns, IdentifiedObjectAllFields,
-                    IdentifiedObjectExtraColumns, FillIdentifiedObjectExtraFields>::kOperation,
-    RecordOperation<CResampledDatasetLine, ResampledDatasetLineFields,
-                    FillResampledDatasetLineFields, DataLineIndexFields,
-                    DataLineIndexValues<CResampledDatasetLine>,
-                    ResampledDatasetLineColumns>::kOperation,
-    RecordOperation<CColorAnalysisResult, ColorAnalysisFields, FillColorAnalysisFields,
-                    AnalysisIndexFields, AnalysisIndexValues<CColorAnalysisResult>,
-                    ColorAnalysisColumns>::kOperation,
-    RecordOperation<CFatAnalysisResult, FatAnalysisFields, FillFatAnalysisFields,
-                    AnalysisIndexFields, AnalysisIndexValues<CFatAnalysisResult>,
-                    FatAnalysisColumns>::kOperation,
-};
+const std::array<Operation, kRecordTypeCount> kOperations =
+    MakeOperations(std::make_index_sequence<kRecordTypeCount>());
 
 }  // namespace
 

@@ -1,5 +1,7 @@
-// Which record type each operation index reads: a fixed dispatch from the
-// index to "construct the record, read it, build its MATLAB form".
+// What each operation index does in the MEX layer: "construct the record,
+// read it, build its MATLAB form", one generic implementation per record
+// type of the traits table (records/record_type.h), every form a walk of
+// the record's Form.
 #pragma once
 
 #include <cstddef>
@@ -15,18 +17,17 @@ struct Operation {
   bool (*readStruct)(CInStream& stream, OwnedArray& record);
   // Reads records from source until it stops; returns them as a 1 x N struct
   // array with the fields of the 1 x 1 struct (1 x 0 when none was read),
-  // and with allFields the members the struct does not show after them.
+  // and with allFields the members the struct does not show.
   OwnedArray (*readStructArray)(RecordSource& source, bool allFields);
   // Reads records from source until it stops; returns their index: a 1 x 1
-  // struct of N x 1 columns, "Offset" (each record's start) first.
+  // struct of N x 1 columns, each record's start (kOffsetName) first.
   OwnedArray (*readIndex)(RecordSource& source);
-  // Reads records from source until it stops; how many there were.
-  std::size_t (*countRecords)(RecordSource& source);
-  // Reads rows records from source into a 1 x 1 struct of columns (native:
-  // in the file's own classes; allFields: with the members the structs do
-  // not show); read says how many there were.
-  OwnedArray (*readColumns)(RecordSource& source, std::size_t rows, bool native, bool allFields,
-                            std::size_t& read);
+  // Reads the records of source (a skimming first pass) to lay the columns
+  // out, then reads them again from a second pass into a 1 x 1 struct of
+  // columns (native: in the file's own classes; allFields: with the members
+  // the structs do not show). Throws ModuleError when the second pass does
+  // not read the records the first read (the file changed, or a pipe).
+  OwnedArray (*readColumns)(RecordSource& source, bool native, bool allFields);
 };
 
 // Null when opIndex names no record type.

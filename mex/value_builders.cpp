@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mex/image_transpose.h"
+#include "columns/place_values.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ template <typename Pixel>
 OwnedArray MakeImageMatrix(const vigra::BasicImage<Pixel>& image) {
   OwnedArray matrix = MakeRealMatrix(static_cast<std::size_t>(image.height()),
                                      static_cast<std::size_t>(image.width()));
-  TransposeImage(image, mxGetPr(matrix.get()));
+  place_values::CopyImage(image, mxGetPr(matrix.get()), 1,
+                          static_cast<std::ptrdiff_t>(image.height()));
   return matrix;
 }
 

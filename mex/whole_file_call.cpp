@@ -11,6 +11,7 @@
 #include "mex/field_sink.h"
 #include "mex/guarded.h"
 #include "mex/matlab_string.h"
+#include "mex/value_builders.h"
 #include "records/file_record_source.h"
 #include "stream/file_access.h"
 
@@ -27,7 +28,10 @@ class NoRecords final : public RecordSource {
  public:
   bool Next(CSerializableData&) override { return false; }
   std::int64_t RecordStart() const override { return 0; }
-  void ReadAgain(bool, double) override {}
+  std::int64_t LastRecordEnd() const override { return 0; }
+  std::unique_ptr<RecordSource> SecondPass(double) override {
+    return std::make_unique<NoRecords>();
+  }
 };
 
 // Every output is made inside the guarded work and handed over at the end.

@@ -10,5 +10,6 @@ OwnedArray ReadStructArray(const FileRequest& request, RecordSource& source);
 // An index of N x 1 columns (VarneskMatlabIndex); the source skims.
 OwnedArray ReadIndex(const FileRequest& request, RecordSource& source);
 // A struct of columns (VarneskMatlabReadColumns): a skimming pass counts
-// the records, a second decodes each into columns made at their final size.
+// the records and surveys their sizes, a second source decodes each into
+// columns made at their final size; the two must end at the same place.
 OwnedArray ReadColumns(const FileRequest& request, RecordSource& source);

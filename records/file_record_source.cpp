@@ -20,41 +20,42 @@ const char* StopText(Stop stop) {
 
 FileRecordSource::FileRecordSource(std::FILE* file_, std::int64_t offset_, double maxRecords_,
                                    bool skim)
+    : FileRecordSource(file_, offset_, maxRecords_, skim, 0) {}
+
+FileRecordSource::FileRecordSource(std::FILE* file_, std::int64_t offset_, double maxRecords_,
+                                   bool skim, std::int64_t handlePosition)
     : file(file_),
       startOffset(offset_),
       maxRecords(maxRecords_),
-      fileSize(file_access::PlainFileSize(file_)) {
-  Start(skim, maxRecords_);
-}
-
-void FileRecordSource::Start(bool skim, double maxRecords_) {
-  // The earlier stream saves where it stopped as it goes: it goes first.
-  stream.reset();
-  maxRecords = maxRecords_;
-  cursor.nextOffset = startOffset;
-  recordStart = startOffset;
-  count = 0;
+      fileSize(file_access::PlainFileSize(file_)),
+      cursor{offset_, handlePosition},
+      recordStart(offset_),
+      lastEnd(offset_),
+      answer{offset_, "", Stop::End} {
   stream.emplace(file, cursor);
   stream->SetSkimming(skim);
-  if (firstPass) answer = End{cursor.nextOffset, "", Stop::End};
 }
 
-void FileRecordSource::ReadAgain(bool skim, double maxRecords_) {
-  firstPass = false;
-  Start(skim, maxRecords_);
+std::unique_ptr<RecordSource> FileRecordSource::SecondPass(double maxRecords_) {
+  // The stream saves where it stopped as it goes: it goes first.
+  stream.reset();
+  return std::unique_ptr<RecordSource>(
+      new FileRecordSource(file, startOffset, maxRecords_, false, cursor.handlePosition));
 }
 
 bool FileRecordSource::Stopped(Stop reason) {
-  if (firstPass) answer = End{cursor.nextOffset, stream->GetMessage(), reason};
+  answer = End{cursor.nextOffset, stream ? stream->GetMessage() : "", reason};
   return false;
 }
 
 bool FileRecordSource::NextThrough(CSerializableData& record, CInStream& through) {
+  if (!stream) return false;
   if (static_cast<double>(count) >= maxRecords) return Stopped(Stop::Count);
   if (stream->Position() == fileSize) return Stopped(Stop::End);
   recordStart = stream->Position();
   if (record.Read(through)) {
     stream->SavePosition();
+    lastEnd = stream->Position();
     ++count;
     return true;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,11 +28,13 @@ class FileRecordSource final : public RecordSource {
   // The stream the records are read from; it skims when the source does.
   CFileBinaryInStream_Continue& Reader() { return *stream; }
   std::int64_t RecordStart() const override { return recordStart; }
-  // How many records this pass has read.
+  std::int64_t LastRecordEnd() const override { return lastEnd; }
+  // How many records this source has read.
   std::int64_t RecordsRead() const { return count; }
-  void ReadAgain(bool skim, double maxRecords) override;
+  // Reads the file again, from where a pipe's handle now stands.
+  std::unique_ptr<RecordSource> SecondPass(double maxRecords) override;
 
-  // How the first pass ended. Offset: where reading goes on, after the last
+  // How reading ended. Offset: where reading goes on, after the last
   // record, at the start of one the file ends inside, past the bytes a
   // rejected one consumed.
   std::int64_t Offset() const { return answer.offset; }
@@ -45,7 +48,8 @@ class FileRecordSource final : public RecordSource {
     Stop stop = Stop::End;
   };
 
-  void Start(bool skim, double maxRecords);
+  FileRecordSource(std::FILE* file, std::int64_t offset, double maxRecords, bool skim,
+                   std::int64_t handlePosition);
   bool Stopped(Stop reason);
 
   std::FILE* file;
@@ -55,7 +59,7 @@ class FileRecordSource final : public RecordSource {
   FileCursor cursor{0, 0};  // a pipe stands at its start
   std::optional<CFileBinaryInStream_Continue> stream;
   std::int64_t recordStart = 0;
+  std::int64_t lastEnd = 0;
   std::int64_t count = 0;
-  bool firstPass = true;
   End answer;
 };

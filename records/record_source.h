@@ -3,20 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "records/serializable_data.h"
 
 // Supplies the records of a file one after the other.
 class RecordSource {
  public:
+  virtual ~RecordSource() = default;
   // Reads the next record into record; false once reading stops.
   virtual bool Next(CSerializableData& record) = 0;
   // Where the record the last successful Next read starts in the file.
   virtual std::int64_t RecordStart() const = 0;
-  // Reads from the first record again, at most maxRecords, skimming (arrays
-  // skipped) or not; the stop of the first pass stays the source's answer.
-  virtual void ReadAgain(bool skim, double maxRecords) = 0;
-
- protected:
-  ~RecordSource() = default;
+  // Where the last record read ends (the start, before any).
+  virtual std::int64_t LastRecordEnd() const = 0;
+  // A second source over the same input from the same start, at most
+  // maxRecords, its arrays read (not skimmed). This source stops reading;
+  // how it stopped stays the call's answer.
+  virtual std::unique_ptr<RecordSource> SecondPass(double maxRecords) = 0;
 };

@@ -1,5 +1,8 @@
-// Which record type each operation index reads: the one mapping that the
-// writer, the tool and the tests share.
+// The operations: which record type each operation index reads, what the
+// tool calls its records and one of them, and whether a record begins with
+// its format's version. The one table that the module's readers, the writer, the tool,
+// the tests and the fuzzers share; each record's fields, index and limits
+// are its Form (records/record_forms.h). A new operation: a case here.
 #pragma once
 
 #include "records/analysis_result.h"
@@ -12,26 +15,31 @@ constexpr int kRecordTypeCount = 7;
 template <typename Record>
 struct RecordTypeTag {
   using Type = Record;
+  const char* name;  // the records, as the tool lists them: "raw sample datasets"
+  const char* noun;  // one record, in the tool's counts: "samples per dataset"
+  bool beginsWithVersion;
 };
 
-// Calls visit(RecordTypeTag<Record>()) for the record type of op and returns
-// what it returns; op must be 0 to kRecordTypeCount - 1.
+// Calls visit(RecordTypeTag<Record>{...}) for the record type of op and
+// returns what it returns; op must be 0 to kRecordTypeCount - 1.
 template <typename Visit>
 decltype(auto) VisitRecordType(int op, Visit&& visit) {
   switch (op) {
     case 0:
-      return visit(RecordTypeTag<CDatasetReal>());
+      return visit(RecordTypeTag<CDatasetReal>{"raw sample datasets", "dataset", true});
     case 1:
-      return visit(RecordTypeTag<CFatAndColorAnalysisResult>());
+      return visit(RecordTypeTag<CFatAndColorAnalysisResult>{"fat and colour analysis results",
+                                                             "result", false});
     case 2:
-      return visit(RecordTypeTag<CScanChannelLine>());
+      return visit(RecordTypeTag<CScanChannelLine>{"scan lines", "line", true});
     case 3:
-      return visit(RecordTypeTag<CIdentifiedObject<CResampledDatasetLine>>());
+      return visit(RecordTypeTag<CIdentifiedObject<CResampledDatasetLine>>{"identified objects",
+                                                                           "object", false});
     case 4:
-      return visit(RecordTypeTag<CResampledDatasetLine>());
+      return visit(RecordTypeTag<CResampledDatasetLine>{"resampled lines", "line", true});
     case 5:
-      return visit(RecordTypeTag<CColorAnalysisResult>());
+      return visit(RecordTypeTag<CColorAnalysisResult>{"colour analysis results", "result", false});
     default:
-      return visit(RecordTypeTag<CFatAnalysisResult>());
+      return visit(RecordTypeTag<CFatAnalysisResult>{"fat analysis results", "result", false});
   }
 }

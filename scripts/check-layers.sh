@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layers include downward only: stream/ stands on nothing of ours,
-# records/ on stream/, and neither on the MATLAB layer (mex/) or any host's
-# header; the command-line tool (tool/) stands on those two alone. Asks the compiler which headers each source really includes, with
+# records/ on stream/, columns/ (the columns' layout and filling) on those,
+# and none on the MATLAB layer (mex/) or any host's header; the command-line
+# tool (tool/) stands on those three alone. Asks the compiler which headers each source really includes, with
 # no MATLAB or Octave include folder on its path.
 # Usage: check-layers.sh <c++ compiler> <folder holding vigra/>
 set -euo pipefail
@@ -37,6 +38,7 @@ check() {
 
 check stream 'stream'
 check records 'stream|records'
-check tool 'stream|records|tool'
-if [[ $status -eq 0 ]]; then echo "layers: stream <- records <- mex and tool, nothing upward"; fi
+check columns 'stream|records|columns'
+check tool 'stream|records|columns|tool'
+if [[ $status -eq 0 ]]; then echo "layers: stream <- records <- columns <- mex and tool, nothing upward"; fi
 exit $status

@@ -83,7 +83,7 @@ int Info(const Options& options) {
   FileRecordSource source(file.get(), options.start, HUGE_VAL, true);
   Summary summary;
   try {
-    operation.summarize(source, summary);
+    operation.summarize(source, summary, operation);
   } catch (const std::bad_alloc&) {
     ReportRecord(source, kOutOfMemory);
     return kExitRecordFailed;

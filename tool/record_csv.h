@@ -1,16 +1,15 @@
-// Each record as one CSV line: its start offset, its scalar and text fields
-// (a nested struct's as "Struct.Field") and the sizes of its arrays, which a
-// CSV line cannot hold; the names of the first record make the header line.
+// Each record as one CSV line, by walking its Form: its start offset, its
+// scalar and text fields (a nested struct's as "Struct.Field") and the
+// sizes of its rows, images and lists, which a CSV line cannot hold; the
+// names of the first record make the header line. The members only
+// 'AllFields' shows are left out.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "records/analysis_result.h"
-#include "records/data_line.h"
-#include "records/dataset_real.h"
-#include "records/identified_object.h"
+#include "records/record_forms.h"
 #include "tool/output.h"
 
 class CsvWriter {
@@ -18,10 +17,12 @@ class CsvWriter {
   explicit CsvWriter(Output& out_) : out(out_) {}
 
   void BeginRow(std::int64_t offset);
-  void Number(const char* name, double value);
-  void Text(const char* name, const std::string& text);
+  void Number(const std::string& name, double value);
+  // As the nearest double, which is the time itself up to 2^53.
+  void Time(const std::string& name, std::int64_t time);
+  void Text(const std::string& name, const std::string& text);
   // A cell whose text is ready as it stands.
-  void Cell(const char* name, const std::string& cell);
+  void Cell(const std::string& name, const std::string& cell);
   void EndRow();
   // Writes the header line alone, from the cells of the row begun, which is
   // dropped: the names of no records.
@@ -35,10 +36,58 @@ class CsvWriter {
   std::string row;
 };
 
-void WriteCsv(CsvWriter& csv, const CDatasetReal& dataset);
-void WriteCsv(CsvWriter& csv, const CFatAnalysisResult& result);
-void WriteCsv(CsvWriter& csv, const CColorAnalysisResult& result);
-void WriteCsv(CsvWriter& csv, const CFatAndColorAnalysisResult& result);
-void WriteCsv(CsvWriter& csv, const CScanChannelLine& line);
-void WriteCsv(CsvWriter& csv, const CResampledDatasetLine& line);
-void WriteCsv(CsvWriter& csv, const CIdentifiedObject<CResampledDatasetLine>& object);
+namespace record_csv {
+
+class Walk {
+ public:
+  Walk(CsvWriter& csv_, std::string path_, std::string sizePrefix_)
+      : csv(csv_), path(std::move(path_)), sizePrefix(std::move(sizePrefix_)) {}
+  template <typename T>
+  void Scalar(FieldName name, const T& value, ScalarSpec) {
+    if (name.extra) return;
+    if constexpr (std::is_same_v<T, std::int64_t>)
+      csv.Time(path + name.text, value);
+    else
+      csv.Number(path + name.text, static_cast<double>(value));
+  }
+  void Text(FieldName name, const std::string& text) {
+    if (!name.extra) csv.Text(path + name.text, text);
+  }
+  template <typename RowT>
+  void Row(FieldName name, const RowT& row, const RowSpec& spec) {
+    if (!name.extra && spec.sizeName != nullptr)
+      csv.Number(spec.sizeName, static_cast<double>(RowSize(row)));
+  }
+  template <typename Pixel>
+  void Image(FieldName name, const vigra::BasicImage<Pixel>& image, const ImageSpec& spec) {
+    if (name.extra) return;
+    csv.Number(sizePrefix + spec.widthName, image.width());
+    csv.Number(sizePrefix + spec.heightName, image.height());
+  }
+  template <typename Part>
+  void Nested(FieldName name, const Part& part, const NestSpec& spec) {
+    if (name.extra) return;
+    Walk inner(csv, path + name.text + ".", sizePrefix + spec.sizePrefix);
+    Describe(inner, part);
+  }
+  template <typename Item>
+  void List(FieldName name, const std::vector<Item>& items, const ListSpec& spec) {
+    if (!name.extra && spec.sizeName != nullptr)
+      csv.Number(spec.sizeName, static_cast<double>(items.size()));
+  }
+  template <typename Lists>
+  void RangeLists(FieldName, const Lists&, const ListSpec&) {}
+
+ private:
+  CsvWriter& csv;
+  std::string path;
+  std::string sizePrefix;
+};
+
+}  // namespace record_csv
+
+template <typename Record>
+void WriteCsv(CsvWriter& csv, const Record& record) {
+  record_csv::Walk walk(csv, "", "");
+  Describe(walk, record);
+}

@@ -8,10 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "records/analysis_result.h"
-#include "records/data_line.h"
-#include "records/dataset_real.h"
-#include "records/identified_object.h"
+#include "records/record_forms.h"
 
 class Summary {
  public:
@@ -34,10 +31,71 @@ class Summary {
   std::vector<std::pair<std::string, std::map<std::pair<int, int>, std::int64_t>>> images;
 };
 
-void Summarize(const CDatasetReal& dataset, Summary& summary);
-void Summarize(const CFatAnalysisResult& result, Summary& summary);
-void Summarize(const CColorAnalysisResult& result, Summary& summary);
-void Summarize(const CFatAndColorAnalysisResult& result, Summary& summary);
-void Summarize(const CScanChannelLine& line, Summary& summary);
-void Summarize(const CResampledDatasetLine& line, Summary& summary);
-void Summarize(const CIdentifiedObject<CResampledDatasetLine>& object, Summary& summary);
+namespace record_summary {
+
+// Notes a record's time and every count it carries, by walking its Form:
+// the counts of rows and lists (their items' too) as "<things> per <what
+// holds them>", each image's size under its word ("fat image").
+class Walk {
+ public:
+  Walk(Summary& summary_, const char* owner_, std::string imageWord_, bool top_)
+      : summary(summary_), owner(owner_), imageWord(std::move(imageWord_)), top(top_) {}
+  template <typename T>
+  void Scalar(FieldName, const T& value, ScalarSpec spec) {
+    if constexpr (std::is_same_v<T, std::int64_t>) {
+      if (top) summary.Time(value);
+    } else {
+      if (spec.counted) Count(spec.counts, static_cast<std::int64_t>(value));
+    }
+  }
+  void Text(FieldName, const std::string&) {}
+  template <typename RowT>
+  void Row(FieldName name, const RowT& row, const RowSpec& spec) {
+    if (!name.extra) Count(spec.count, static_cast<std::int64_t>(RowSize(row)));
+  }
+  template <typename Pixel>
+  void Image(FieldName, const vigra::BasicImage<Pixel>& image, const ImageSpec& spec) {
+    std::string word = imageWord;
+    if (spec.noun != nullptr) word += std::string(spec.noun) + " ";
+    summary.Image((word + "image").c_str(), image.width(), image.height());
+  }
+  template <typename Part>
+  void Nested(FieldName, const Part& part, const NestSpec& spec) {
+    Walk inner(summary, owner, spec.noun == nullptr ? imageWord : imageWord + spec.noun + " ",
+               false);
+    Describe(inner, part);
+  }
+  // A record's own lists are counted and their items looked into, a line's
+  // datasets; the lists of those items are not (an object's lines' datasets).
+  template <typename Item>
+  void List(FieldName, const std::vector<Item>& items, const ListSpec& spec) {
+    if (!top) return;
+    Count(spec.count, static_cast<std::int64_t>(items.size()));
+    for (const Item& item : items) {
+      Walk inner(summary, spec.count.noun, imageWord, false);
+      Describe(inner, item);
+    }
+  }
+  template <typename Lists>
+  void RangeLists(FieldName, const Lists& lists, const ListSpec& spec) {
+    Count(spec.count, static_cast<std::int64_t>(lists.size()));
+  }
+
+ private:
+  void Count(const ::Count& count, std::int64_t value) {
+    summary.Size((std::string(count.noun) + "s per " + owner).c_str(), value);
+  }
+  Summary& summary;
+  const char* owner;
+  std::string imageWord;
+  bool top;
+};
+
+}  // namespace record_summary
+
+// Notes record in summary; noun names one record ("dataset", "line").
+template <typename Record>
+void Summarize(const Record& record, const char* noun, Summary& summary) {
+  record_summary::Walk walk(summary, noun, "", true);
+  Describe(walk, record);
+}

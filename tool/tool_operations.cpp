@@ -8,16 +8,6 @@
 
 namespace {
 
-// The records that begin with their format's version.
-template <typename Record>
-constexpr bool kBeginsWithVersion = false;
-template <>
-constexpr bool kBeginsWithVersion<CDatasetReal> = true;
-template <>
-constexpr bool kBeginsWithVersion<CScanChannelLine> = true;
-template <>
-constexpr bool kBeginsWithVersion<CResampledDatasetLine> = true;
-
 template <typename Record>
 struct RecordTool {
   // One record lives at a time, so memory does not grow with the file. A
@@ -50,34 +40,27 @@ struct RecordTool {
     }
   }
 
-  static void Summarize(FileRecordSource& source, Summary& summary) {
+  static void Summarize(FileRecordSource& source, Summary& summary, const ToolOperation& op) {
     VersionNotingStream noting(source.Reader());
     for (;;) {
       Record record;
       noting.Arm();
       if (!source.NextThrough(record, noting)) return;
       ++summary.count;
-      if (kBeginsWithVersion<Record>) summary.Version(noting.Version());
-      ::Summarize(record, summary);
+      if (op.beginsWithVersion) summary.Version(noting.Version());
+      ::Summarize(record, op.noun, summary);
     }
   }
-
-  static constexpr ToolOperation Operation(const char* name) { return {name, Dump, Summarize}; }
 };
-
-const char* const kNames[kRecordTypeCount] = {
-    "raw sample datasets", "fat and colour analysis results",
-    "scan lines",          "identified objects",
-    "resampled lines",     "colour analysis results",
-    "fat analysis results"};
 
 }  // namespace
 
 const ToolOperation* FindToolOperation(int op) {
   if (op < 0 || op >= kRecordTypeCount) return nullptr;
-  return VisitRecordType(op, [op](auto type) {
-    static const ToolOperation operation =
-        RecordTool<typename decltype(type)::Type>::Operation(kNames[op]);
+  return VisitRecordType(op, [](auto type) {
+    using Tool = RecordTool<typename decltype(type)::Type>;
+    static const ToolOperation operation{type.name, type.noun, type.beginsWithVersion, Tool::Dump,
+                                         Tool::Summarize};
     return &operation;
   });
 }

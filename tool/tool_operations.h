@@ -14,11 +14,13 @@ enum class DumpFormat { JsonLines, Csv };
 
 struct ToolOperation {
   const char* name;
+  const char* noun;
+  bool beginsWithVersion;  // its records begin with their format's version
   // Reads records from source until it stops or out failed, writing each;
   // returns how many were read.
   std::int64_t (*dump)(FileRecordSource& source, Output& out, DumpFormat format);
   // Reads records from source until it stops, noting each in summary.
-  void (*summarize)(FileRecordSource& source, Summary& summary);
+  void (*summarize)(FileRecordSource& source, Summary& summary, const ToolOperation& operation);
 };
 
 // Null when op names no record type (0 to kRecordTypeCount - 1 do).

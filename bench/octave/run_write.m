@@ -21,7 +21,7 @@ function run_write (dataset_count = 1e6, fat_count = 16, repetitions = 3)
   columns.Time = 1700000000000 + k;
   columns.e = mod (k * (1:96), 4000) - 2000;
   columns.TemperatureCount = 3 * ones (dataset_count, 1);
-  columns.Temperatures = [columns.Temperature, 22 * ones(dataset_count, 1), 22.5 * ones(dataset_count, 1)];
+  columns.Temperatures = [22 * ones(dataset_count, 1), 22.5 * ones(dataset_count, 1)];
   columns.ExtraShort = zeros (dataset_count, 1);
   columns.ExtraLong = zeros (dataset_count, 1);
   VarneskMatlabWrite (0, source, columns);
@@ -69,7 +69,7 @@ function write_datasets_vectorized (path, c)
   block = [repmat(typecast (int32 ([2 96]), "uint8")', 1, n);
            reshape(typecast (reshape (c.e', [], 1), "uint8"), 192, n);
            repmat(typecast (int16 (3), "uint8")', 1, n);
-           reshape(typecast (reshape (int16 (round (c.Temperatures' * 100)), [], 1), "uint8"), 6, n);
+           reshape(typecast (reshape (int16 (round ([c.Temperature, c.Temperatures]' * 100)), [], 1), "uint8"), 6, n);
            reshape(typecast (c.Time, "uint8"), 8, n);
            reshape(typecast (int16 (c.ExtraShort), "uint8"), 2, n);
            reshape(typecast (int32 (c.ExtraLong), "uint8"), 4, n)];

@@ -4,11 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
 #include "mex/argument.h"
+#include "records/record_forms.h"
+#include "records/record_type.h"
 
 namespace {
 
@@ -287,7 +288,8 @@ class ColumnFields final : public RecordFields {
     const mxArray* a = column.array;
     if (a != nullptr && mxIsCell(a)) {
       if (VectorValues(Cell(name), values)) return true;
-    } else if (column.stacks == Stacks::Rows) {
+    } else if (column.stacks != Stacks::Nothing) {
+      // An N x 1 column is also a row of one value per record.
       values.resize(column.width);
       if (column.width > 0) column.view.Copy(row, rows, column.width, values.data());
       return true;
@@ -388,7 +390,9 @@ class ColumnFields final : public RecordFields {
 };
 
 // One dataset of a line in the columns form: row `index` of the line's
-// M x K matrix, or cell `index` of its M x 1 cell, as the field "e".
+// M x K matrix, or cell `index` of its M x 1 cell, as the one field a
+// dataset's struct has (the columns show a list of one-field items as that
+// field's column).
 class DatasetRowFields final : public RecordFields {
  public:
   DatasetRowFields(const mxArray* datasets_, std::size_t index_, WriteProblem& problem,
@@ -396,9 +400,9 @@ class DatasetRowFields final : public RecordFields {
       : RecordFields(problem, std::move(prefix)), datasets(datasets_), index(index_) {}
 
   void MoveTo(std::size_t index_) override { index = index_; }
-  bool Has(const char* name) override { return std::strcmp(name, "e") == 0; }
+  bool Has(const char*) override { return true; }
   bool Text(const char* name, std::string&) override { return Fail("missing", name, "is missing"); }
-  bool Numbers(const char*, std::vector<double>& values) override {
+  bool Numbers(const char* name, std::vector<double>& values) override {
     if (mxIsCell(datasets)) {
       if (VectorValues(mxGetCell(datasets, index), values)) return true;
     } else if (IsRealNumeric(datasets) && mxGetNumberOfDimensions(datasets) == 2) {
@@ -408,7 +412,7 @@ class DatasetRowFields final : public RecordFields {
       if (k > 0) NumericView(datasets).Copy(index, m, k, values.data());
       return true;
     }
-    return Fail("badValue", "e", "must be a real numeric row");
+    return Fail("badValue", name, "must be a real numeric row");
   }
   bool Matrix(const char* name, NumberMatrix&) override {
     return Fail("missing", name, "is missing");
@@ -472,33 +476,152 @@ std::size_t ColumnFields::RecordCountOfColumns(const mxArray* s) {
   return 0;
 }
 
-// Whether records is read as columns. The 1 x 1 struct of VarneskMatlab and
-// the columns of one record differ only in the texts (a row, or a cell) and
-// in what a line or object holds; for the other records both read alike.
-bool IsColumnsForm(const mxArray* records, int op) {
-  // Without fields there are no columns to count rows in: one record.
-  if (mxGetNumberOfElements(records) != 1 || mxGetNumberOfFields(records) == 0) return false;
-  if (op == 2 || op == 4) {
-    const mxArray* information = mxGetField(records, 0, "Information");
-    return information != nullptr && mxIsCell(information);
+// Whether the fields of element element of s have the shapes of one record
+// of the Form walked: every scalar 1 x 1, texts character rows, rows and
+// images numeric, lists cells of such records. Absent fields decide nothing.
+class OneRecordShapes {
+ public:
+  OneRecordShapes(const mxArray* s_, mwIndex element_) : s(s_), element(element_) {}
+  template <typename T>
+  void Scalar(FieldName name, const T&, ScalarSpec) {
+    if (const mxArray* a = Field(name)) one = one && mxGetNumberOfElements(a) == 1;
   }
-  if (op == 3) {
-    // The columns hold per object a struct of columns of its lines; the
-    // struct a cell row of line structs. No lines at all: columns of no
-    // records have no threshold either.
-    const mxArray* lines = mxGetField(records, 0, "data");
-    if (lines == nullptr || !mxIsCell(lines)) return false;
-    if (mxIsEmpty(lines)) {
-      const mxArray* threshold = mxGetField(records, 0, "Threshold");
-      return threshold != nullptr && mxIsEmpty(threshold);
+  void Text(FieldName name, const std::string&) {
+    if (const mxArray* a = Field(name)) one = one && !mxIsCell(a);
+  }
+  template <typename RowT>
+  void Row(FieldName name, const RowT&, const RowSpec&) {
+    if (const mxArray* a = Field(name)) one = one && !mxIsCell(a) && (IsVector(a) || mxIsEmpty(a));
+  }
+  template <typename Pixel>
+  void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageSpec&) {
+    if (const mxArray* a = Field(name))
+      one = one && !mxIsCell(a) && mxGetNumberOfDimensions(a) == 2;
+  }
+  template <typename Part>
+  void Nested(FieldName name, const Part& part, const NestSpec&) {
+    const mxArray* a = Field(name);
+    if (a != nullptr && mxIsStruct(a) && mxGetNumberOfElements(a) == 1) {
+      OneRecordShapes inner(a, 0);
+      Describe(inner, part);
+      one = one && inner.one;
     }
-    const mxArray* first = mxGetCell(lines, 0);
-    if (first == nullptr || !mxIsStruct(first) || mxGetNumberOfElements(first) != 1) return false;
-    const mxArray* information = mxGetField(first, 0, "Information");
-    return information != nullptr && mxIsCell(information);
   }
-  // Scalars, rows and images have one shape in both.
-  return true;
+  template <typename Item>
+  void List(FieldName name, const std::vector<Item>&, const ListSpec&) {
+    const mxArray* a = Field(name);
+    if (a == nullptr || !mxIsCell(a)) return;
+    const Item item{};
+    const std::size_t n = mxGetNumberOfElements(a);
+    for (std::size_t k = 0; one && k < n; ++k) {
+      const mxArray* cell = mxGetCell(a, static_cast<mwIndex>(k));
+      if (cell == nullptr || !mxIsStruct(cell)) {
+        one = false;
+      } else if (mxGetNumberOfElements(cell) == 1) {
+        OneRecordShapes inner(cell, 0);
+        Describe(inner, item);
+        one = inner.one;
+      }
+    }
+  }
+  template <typename Lists>
+  void RangeLists(FieldName name, const Lists&, const ListSpec&) {
+    const mxArray* a = Field(name);
+    if (a == nullptr || !mxIsCell(a)) return;
+    const std::size_t n = mxGetNumberOfElements(a);
+    for (std::size_t k = 0; one && k < n; ++k) {
+      const mxArray* cell = mxGetCell(a, static_cast<mwIndex>(k));
+      one = cell == nullptr || !mxIsCell(cell);
+    }
+  }
+
+  bool one = true;
+
+ private:
+  const mxArray* Field(FieldName name) const { return mxGetField(s, element, name.text); }
+  const mxArray* s;
+  mwIndex element;
+};
+
+// The rows of a struct of columns: those of its time (its int64 scalar),
+// else of its first scalar in Form order, else of its first field present.
+class ColumnRows {
+ public:
+  explicit ColumnRows(const mxArray* s_) : s(s_) {}
+  // A time (the record's int64) first, else the first scalar.
+  template <typename T>
+  void Scalar(FieldName name, const T&, ScalarSpec) {
+    const mxArray* a = Field(name);
+    if (a == nullptr) return;
+    const bool time = std::is_same_v<T, std::int64_t>;
+    if (!timeFound && (time || !scalarFound)) rows = mxGetM(a);
+    timeFound = timeFound || time;
+    scalarFound = found = true;
+  }
+  void Text(FieldName name, const std::string&) { Take(Field(name), false); }
+  template <typename RowT>
+  void Row(FieldName name, const RowT&, const RowSpec&) {
+    Take(Field(name), false);
+  }
+  template <typename Pixel>
+  void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageSpec&) {
+    Take(Field(name), true);
+  }
+  template <typename Part>
+  void Nested(FieldName name, const Part& part, const NestSpec&) {
+    const mxArray* a = Field(name);
+    if (found || a == nullptr || !mxIsStruct(a) || mxGetNumberOfElements(a) != 1) return;
+    ColumnRows inner(a);
+    Describe(inner, part);
+    if (inner.found) Set(inner.rows);
+  }
+  template <typename Item>
+  void List(FieldName name, const std::vector<Item>&, const ListSpec&) {
+    Take(Field(name), false);
+  }
+  template <typename Lists>
+  void RangeLists(FieldName name, const Lists&, const ListSpec&) {
+    Take(Field(name), false);
+  }
+
+  std::size_t rows = 0;
+  bool found = false;
+
+ private:
+  const mxArray* Field(FieldName name) const { return mxGetField(s, 0, name.text); }
+  // An image stack holds its records along its third dimension.
+  void Take(const mxArray* a, bool image) {
+    if (a != nullptr) Set(image && !mxIsCell(a) ? Dimension(a, 2) : mxGetM(a));
+  }
+  void Set(std::size_t n) {
+    if (!found) rows = n;
+    found = true;
+  }
+  const mxArray* s;
+  bool scalarFound = false;
+  bool timeFound = false;
+};
+
+// How the writer reads records: a struct array (or one struct of one
+// record's shapes) element by element, or a struct of columns, with its rows.
+struct InputForm {
+  bool columns = false;
+  std::size_t count = 0;
+};
+
+InputForm FormOf(const mxArray* records, int op) {
+  if (mxGetNumberOfElements(records) != 1 || mxGetNumberOfFields(records) == 0)
+    return InputForm{false, mxGetNumberOfElements(records)};
+  return VisitRecordType(op, [&](auto type) {
+    using Record = typename decltype(type)::Type;
+    static const Record record{};
+    OneRecordShapes shapes(records, 0);
+    Describe(shapes, record);
+    if (shapes.one) return InputForm{false, 1};
+    ColumnRows rows(records);
+    Describe(rows, record);
+    return InputForm{true, rows.rows};
+  });
 }
 
 }  // namespace
@@ -569,14 +692,12 @@ std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem)
         "the records must be a struct, a struct array or a struct of columns, " + Not(records)};
     return 0;
   }
-  if (IsColumnsForm(records, op)) return ColumnFields::RecordCountOfColumns(records);
-  return mxGetNumberOfElements(records);
+  return FormOf(records, op).count;
 }
 
 std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op,
                                              WriteProblem& problem) {
-  if (IsColumnsForm(records, op))
-    return std::make_unique<ColumnFields>(records, ColumnFields::RecordCountOfColumns(records), 0,
-                                          problem, "");
+  const InputForm form = FormOf(records, op);
+  if (form.columns) return std::make_unique<ColumnFields>(records, form.count, 0, problem, "");
   return std::make_unique<StructFields>(records, 0, problem, "");
 }

@@ -2,43 +2,18 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "records/record_forms.h"
+#include "records/record_type.h"
 
 namespace {
 
-constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 // The longest text the string form reads back.
 constexpr std::size_t kMaxTextLength = 4095;
-
-bool Time(RecordFields& fields, std::int64_t& time) {
-  return fields.Whole("Time", kInt64Min, kInt64Max, time);
-}
-
-// A double that the file keeps as float32: the nearest float, as the readers
-// read it back; a finite value beyond float32 has none.
-bool ToFloat(RecordFields& fields, const char* name, double value, float& stored) {
-  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
-    return fields.Fail("valueRange", name, "has a value beyond the range of single");
-  stored = static_cast<float>(value);
-  return true;
-}
-
-bool FloatScalar(RecordFields& fields, const char* name, float& stored) {
-  double value = 0.0;
-  return fields.Scalar(name, value) && ToFloat(fields, name, value, stored);
-}
-
-bool TextField(RecordFields& fields, const char* name, std::string& text) {
-  if (!fields.Has(name)) return fields.Fail("missing", name, "is missing");
-  if (!fields.Text(name, text)) return false;
-  if (text.size() > kMaxTextLength)
-    return fields.Fail("textTooLong", name, "is longer than 4095 characters");
-  if (text.find('\0') != std::string::npos)
-    return fields.Fail("badText", name, "holds a zero byte, which ends a text in the file");
-  return true;
-}
 
 // Whether v is a whole number within low..high; a problem's text when not.
 enum class Fit { Fits, NotWhole, Outside };
@@ -67,20 +42,17 @@ bool FailValue(RecordFields& fields, const char* name, Fit fit, const char* what
                      std::string("has ") + what + " outside " + range + where);
 }
 
-bool Int16Values(RecordFields& fields, const char* name, const std::vector<double>& values,
-                 std::int16_t* samples) {
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const Fit fit = WholeWithin(values[i], -32768.0, 32767.0);
-    if (fit != Fit::Fits)
-      return FailValue(fields, name, fit, "a sample", "sampleRange", "-32768..32767", values[i],
-                       Element(i));
-    samples[i] = static_cast<std::int16_t>(values[i]);
-  }
+// A double that the file keeps as float32: the nearest float, as the readers
+// read it back; a finite value beyond float32 has none.
+bool ToFloat(RecordFields& fields, const char* name, double value, float& stored) {
+  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+    return fields.Fail("valueRange", name, "has a value beyond the range of single");
+  stored = static_cast<float>(value);
   return true;
 }
 
 // The hundredths of every temperature must fit the file's int16.
-bool Temperature(RecordFields& fields, const char* name, double value) {
+bool FitsHundredths(RecordFields& fields, const char* name, double value) {
   const double hundredths = std::round(value * 100.0);
   if (!(hundredths >= -32768.0 && hundredths <= 32767.0))
     return fields.Fail("temperatureRange", name,
@@ -88,213 +60,203 @@ bool Temperature(RecordFields& fields, const char* name, double value) {
   return true;
 }
 
-bool Image(RecordFields& fields, const char* name, vigra::BasicImage<float>& image) {
-  if (!fields.Has(name)) return fields.Fail("missing", name, "is missing");
-  NumberMatrix& matrix = fields.ScratchMatrix();
-  if (!fields.Matrix(name, matrix)) return false;
-  if (matrix.rows == 0 || matrix.columns == 0 ||
-      matrix.rows * matrix.columns > static_cast<std::size_t>(kInt32Max) ||
-      matrix.rows > static_cast<std::size_t>(kInt32Max))
-    return fields.Fail("imageSize", name, "must be an image of 1 to 2147483647 pixels");
-  image.resize(static_cast<int>(matrix.columns), static_cast<int>(matrix.rows),
-               vigra::SkipInitialization);
-  float* pixels = image.begin();
-  for (std::size_t i = 0; i < matrix.values.size(); ++i)
-    if (!ToFloat(fields, name, matrix.values[i], pixels[i])) return false;
-  return true;
+// A count within its limits: "must hold 1 to 999 samples".
+bool CountFits(RecordFields& fields, const char* name, std::size_t size, const Count& count) {
+  const std::int64_t n = static_cast<std::int64_t>(size);
+  if (n >= count.min && n <= count.max) return true;
+  const std::string noun = std::string(count.noun) + "s";
+  std::string what;
+  if (count.min == 0)
+    what = "has more than " + std::to_string(count.max) + " " + noun;
+  else if (count.min == count.max)
+    what = "must hold " + std::to_string(count.min) + " " + noun;
+  else
+    what =
+        "must hold " + std::to_string(count.min) + " to " + std::to_string(count.max) + " " + noun;
+  return fields.Fail((std::string(count.noun) + "Count").c_str(), name, what);
 }
 
-template <typename Result>
-bool ResultFromFields(RecordFields& fields, Result& result, const char* valueName,
-                      const char* imageName) {
-  return Time(fields, result.time) && fields.Scalar(valueName, result.value) &&
-         Image(fields, imageName, result.result);
+template <typename T>
+constexpr std::int64_t Lowest() {
+  return std::is_same_v<T, bool> ? 0 : static_cast<std::int64_t>(std::numeric_limits<T>::min());
+}
+template <typename T>
+constexpr std::int64_t Highest() {
+  return std::is_same_v<T, bool> ? 1 : static_cast<std::int64_t>(std::numeric_limits<T>::max());
 }
 
-bool Boundaries(RecordFields& fields, CSignalBoundaries& boundaries) {
-  const auto nested = fields.Nested("SignalBoundaries");
-  return nested && FloatScalar(*nested, "Start", boundaries.start.value) &&
-         FloatScalar(*nested, "Stop", boundaries.stop.value);
-}
+// Sets a record's members from fields, field by field in Form order, until
+// one does not fit.
+class Walk {
+ public:
+  explicit Walk(RecordFields& fields_) : fields(fields_) {}
 
-bool Ranges(RecordFields& fields, CSignalRanges& ranges) {
-  const auto nested = fields.Nested("SignalRanges");
-  return nested && nested->Scalar("BaseLevelStart", ranges.baseLevelStart) &&
-         nested->Scalar("BaseLevelEnd", ranges.baseLevelEnd) &&
-         nested->Scalar("PulseCenter", ranges.pulseCenter) &&
-         nested->Scalar("SignalStart", ranges.signalStart) &&
-         nested->Scalar("SignalEnd", ranges.signalEnd) && nested->Scalar("Period", ranges.period);
-}
-
-bool Dataset(RecordFields& fields, CScanChannel& channel) {
-  std::vector<double>& values = fields.ScratchValues();
-  if (!fields.Numbers("e", values)) return false;
-  if (values.empty() || values.size() > static_cast<std::size_t>(CScanChannel::kMaxSamples))
-    return fields.Fail("sampleCount", "e", "must hold 1 to 999 samples");
-  channel.sampleCount = static_cast<std::int32_t>(values.size());
-  return Int16Values(fields, "e", values, channel.samples.get());
-}
-
-bool Dataset(RecordFields& fields, CResampledDataset& dataset) {
-  std::vector<double>& values = fields.ScratchValues();
-  if (!fields.Numbers("e", values)) return false;
-  if (values.empty() || values.size() > static_cast<std::size_t>(CResampledDataset::kMaxValues))
-    return fields.Fail("valueCount", "e", "must hold 1 to 15 values");
-  dataset.resize(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i)
-    if (!ToFloat(fields, "e", values[i], dataset[i])) return false;
-  return true;
-}
-
-template <typename T, typename U>
-bool LineFromFields(RecordFields& fields, CDataLine<T, U>& line) {
-  if (!Time(fields, line.time) || !fields.Scalar("Temperature", line.temperature) ||
-      !Boundaries(fields, line.signalBoundaries) ||
-      !TextField(fields, "Information", line.information) ||
-      !TextField(fields, "SerialNumber", line.serialNumber))
-    return false;
-  std::size_t count = 0;
-  if (!fields.Has("e")) return fields.Fail("missing", "e", "is missing");
-  if (!fields.ListSize("e", count)) return false;
-  if (count > static_cast<std::size_t>(CDataLine<T, U>::kMaxDatasets))
-    return fields.Fail("datasetCount", "e", "has more than 1023 datasets");
-  line.datasets.resize(count);
-  for (std::size_t j = 0; j < count; ++j) {
-    const auto element = fields.ListElement("e", j);
-    if (!element || !Dataset(*element, line.datasets[j])) return false;
+  template <typename T>
+  void Scalar(FieldName name, T& value, ScalarSpec spec) {
+    if (!Wanted(name)) return;
+    if constexpr (std::is_same_v<T, double>) {
+      ok = fields.Scalar(name.text, value) &&
+           (!spec.hundredths || FitsHundredths(fields, name.text, value));
+    } else if constexpr (std::is_same_v<T, float>) {
+      double number = 0.0;
+      ok = fields.Scalar(name.text, number) && ToFloat(fields, name.text, number, value);
+    } else {
+      std::int64_t whole = 0;
+      ok = fields.Whole(name.text, spec.counted ? spec.counts.min : Lowest<T>(),
+                        spec.counted ? spec.counts.max : Highest<T>(), whole);
+      if (ok) value = static_cast<T>(whole);
+    }
   }
-  return true;
-}
 
-bool RangeLists(RecordFields& fields, std::vector<CRangeList>& lists) {
-  std::vector<NumberMatrix> matrices;
-  if (!fields.MatrixList("RangeLists", matrices)) return false;
-  lists.resize(matrices.size());
-  for (std::size_t k = 0; k < matrices.size(); ++k) {
-    const NumberMatrix& m = matrices[k];
-    if (m.columns != 3 && m.values.size() != 0)
-      return fields.Fail("badValue", "RangeLists", "must hold n x 3 matrices of line, start, stop");
-    lists[k].ranges.resize(m.rows);
-    for (std::size_t r = 0; r < m.rows; ++r) {
-      std::int32_t* parts[] = {&lists[k].ranges[r].line, &lists[k].ranges[r].start,
-                               &lists[k].ranges[r].stop};
-      for (std::size_t c = 0; c < 3; ++c) {
-        const double v = m.values[r * 3 + c];
+  void Text(FieldName name, std::string& text) {
+    if (!Wanted(name)) return;
+    ok = fields.Text(name.text, text) && TextFits(name.text, text);
+  }
+
+  template <typename RowT>
+  void Row(FieldName name, const RowT& row, const RowSpec& spec) {
+    if (!Wanted(name)) return;
+    std::vector<double>& values = fields.ScratchValues();
+    ok = fields.Numbers(name.text, values) &&
+         CountFits(fields, name.text, values.size(), spec.count) &&
+         Values(name.text, values, ResizeRow(row, values.size()), spec);
+  }
+
+  template <typename Pixel>
+  void Image(FieldName name, vigra::BasicImage<Pixel>& image, const ImageSpec&) {
+    if (!Wanted(name)) return;
+    NumberMatrix& matrix = fields.ScratchMatrix();
+    ok = fields.Matrix(name.text, matrix);
+    if (!ok) return;
+    if (matrix.rows == 0 || matrix.columns == 0 ||
+        matrix.rows * matrix.columns > static_cast<std::size_t>(kInt32Max) ||
+        matrix.rows > static_cast<std::size_t>(kInt32Max)) {
+      ok = fields.Fail("imageSize", name.text, "must be an image of 1 to 2147483647 pixels");
+      return;
+    }
+    image.resize(static_cast<int>(matrix.columns), static_cast<int>(matrix.rows),
+                 vigra::SkipInitialization);
+    Pixel* pixels = image.begin();
+    for (std::size_t i = 0; ok && i < matrix.values.size(); ++i)
+      ok = SetPixel(name.text, matrix, i, pixels[i]);
+  }
+
+  template <typename Part>
+  void Nested(FieldName name, Part& part, const NestSpec&) {
+    if (!Wanted(name)) return;
+    const auto nested = fields.Nested(name.text);
+    ok = nested != nullptr && RecordFromFields(*nested, part);
+  }
+
+  template <typename Item>
+  void List(FieldName name, std::vector<Item>& items, const ListSpec& spec) {
+    if (!Wanted(name)) return;
+    std::size_t count = 0;
+    ok = fields.ListSize(name.text, count) && CountFits(fields, name.text, count, spec.count);
+    if (!ok) return;
+    items.resize(count);
+    for (std::size_t j = 0; ok && j < count; ++j) {
+      const auto element = fields.ListElement(name.text, j);
+      ok = element != nullptr && RecordFromFields(*element, items[j]);
+    }
+  }
+
+  void RangeLists(FieldName name, std::vector<CRangeList>& lists, const ListSpec&) {
+    if (!Wanted(name)) return;
+    std::vector<NumberMatrix> matrices;
+    ok = fields.MatrixList(name.text, matrices);
+    lists.resize(ok ? matrices.size() : 0);
+    for (std::size_t k = 0; ok && k < matrices.size(); ++k) {
+      const NumberMatrix& m = matrices[k];
+      if (m.columns != kRangeColumns && m.values.size() != 0) {
+        ok = fields.Fail("badValue", name.text, "must hold n x 3 matrices of line, start, stop");
+        return;
+      }
+      lists[k].ranges.resize(m.rows);
+      for (std::size_t i = 0; ok && i < m.values.size(); ++i) {
+        const double v = m.values[i];
         const Fit fit = WholeWithin(v, -2147483648.0, 2147483647.0);
-        if (fit != Fit::Fits)
-          return FailValue(fields, "RangeLists", fit, "a value", "valueRange", "the int32 range", v,
-                           Place(r * 3 + c, 3));
-        *parts[c] = static_cast<std::int32_t>(v);
+        if (fit != Fit::Fits) {
+          ok = FailValue(fields, name.text, fit, "a value", "valueRange", "the int32 range", v,
+                         Place(i, kRangeColumns));
+          return;
+        }
+        RangeValue(lists[k].ranges[i / kRangeColumns], static_cast<int>(i % kRangeColumns)) =
+            static_cast<std::int32_t>(v);
       }
     }
   }
-  return true;
-}
 
-}  // namespace
+  bool ok = true;
 
-bool RecordFromFields(RecordFields& fields, CDatasetReal& dataset) {
-  if (!fields.Scalar("Temperature", dataset.temperatures[0]) ||
-      !Temperature(fields, "Temperature", dataset.temperatures[0]) || !Time(fields, dataset.time))
+ private:
+  // Whether to go on with the field: a shown one must be there, a member
+  // that only 'AllFields' shows keeps its default when absent.
+  bool Wanted(FieldName name) {
+    if (!ok) return false;
+    if (fields.Has(name.text)) return true;
+    if (!name.extra) ok = fields.Fail("missing", name.text, "is missing");
     return false;
-  std::vector<double>& samples = fields.ScratchValues();
-  if (!fields.Has("e")) return fields.Fail("missing", "e", "is missing");
-  if (!fields.Numbers("e", samples)) return false;
-  if (samples.size() > static_cast<std::size_t>(CDatasetReal::kMaxSamples))
-    return fields.Fail("sampleCount", "e", "has more than 96 samples");
-  dataset.sampleCount = static_cast<std::int32_t>(samples.size());
-  if (!Int16Values(fields, "e", samples, dataset.samples)) return false;
-  // The members of the file form that the struct does not show.
-  std::int64_t whole = 0;
-  if (fields.Has("TemperatureCount")) {
-    if (!fields.Whole("TemperatureCount", 0, CDatasetReal::kMaxTemperatures, whole)) return false;
-    dataset.temperatureCount = static_cast<std::int32_t>(whole);
   }
-  if (fields.Has("Temperatures")) {
-    std::vector<double> temperatures;
-    if (!fields.Numbers("Temperatures", temperatures)) return false;
-    if (temperatures.size() < static_cast<std::size_t>(dataset.temperatureCount) ||
-        temperatures.size() > static_cast<std::size_t>(CDatasetReal::kMaxTemperatures))
-      return fields.Fail("badValue", "Temperatures",
-                         "must hold TemperatureCount to 3 temperatures");
-    for (std::size_t i = 0; i < temperatures.size(); ++i) {
-      if (!Temperature(fields, "Temperatures", temperatures[i])) return false;
-      dataset.temperatures[i] = temperatures[i];
+
+  bool TextFits(const char* name, const std::string& text) {
+    if (text.size() > kMaxTextLength)
+      return fields.Fail("textTooLong", name, "is longer than 4095 characters");
+    if (text.find('\0') != std::string::npos)
+      return fields.Fail("badText", name, "holds a zero byte, which ends a text in the file");
+    return true;
+  }
+
+  template <typename T>
+  bool Values(const char* name, const std::vector<double>& values, T* out, const RowSpec& spec) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const double v = values[i];
+      if constexpr (std::is_same_v<T, std::int16_t>) {
+        const Fit fit = WholeWithin(v, -32768.0, 32767.0);
+        if (fit != Fit::Fits)
+          return FailValue(fields, name, fit, "a sample", "sampleRange", "-32768..32767", v,
+                           Element(i));
+        out[i] = static_cast<std::int16_t>(v);
+      } else if constexpr (std::is_same_v<T, float>) {
+        if (!ToFloat(fields, name, v, out[i])) return false;
+      } else {
+        if (spec.hundredths && !FitsHundredths(fields, name, v)) return false;
+        out[i] = v;
+      }
     }
+    return true;
   }
-  if (fields.Has("ExtraShort")) {
-    if (!fields.Whole("ExtraShort", -32768, 32767, whole)) return false;
-    dataset.extraShort = static_cast<std::int16_t>(whole);
+
+  bool SetPixel(const char* name, const NumberMatrix& matrix, std::size_t i, float& pixel) {
+    return ToFloat(fields, name, matrix.values[i], pixel);
   }
-  if (fields.Has("ExtraLong")) {
-    if (!fields.Whole("ExtraLong", kInt32Min, kInt32Max, whole)) return false;
-    dataset.extraLong = static_cast<std::int32_t>(whole);
-  }
-  return true;
-}
-
-bool RecordFromFields(RecordFields& fields, CFatAnalysisResult& result) {
-  return ResultFromFields(fields, result, "FatValue", "FatResult");
-}
-
-bool RecordFromFields(RecordFields& fields, CColorAnalysisResult& result) {
-  return ResultFromFields(fields, result, "ColorValue", "ColorResult");
-}
-
-bool RecordFromFields(RecordFields& fields, CFatAndColorAnalysisResult& result) {
-  if (!Time(fields, result.time)) return false;
-  const auto color = fields.Nested("ColorAnalysis");
-  if (!color || !RecordFromFields(*color, result.color)) return false;
-  const auto fat = fields.Nested("FatAnalysis");
-  return fat && RecordFromFields(*fat, result.fat);
-}
-
-bool RecordFromFields(RecordFields& fields, CScanChannelLine& line) {
-  return LineFromFields(fields, line) && Ranges(fields, line.signalRanges);
-}
-
-bool RecordFromFields(RecordFields& fields, CResampledDatasetLine& line) {
-  return LineFromFields(fields, line);
-}
-
-bool RecordFromFields(RecordFields& fields, CIdentifiedObject<CResampledDatasetLine>& object) {
-  std::size_t count = 0;
-  if (!fields.Has("data")) return fields.Fail("missing", "data", "is missing");
-  if (!fields.ListSize("data", count)) return false;
-  object.lines.resize(count);
-  for (std::size_t j = 0; j < count; ++j) {
-    const auto element = fields.ListElement("data", j);
-    if (!element || !RecordFromFields(*element, object.lines[j])) return false;
-  }
-  if (!fields.Has("Threshold")) return fields.Fail("missing", "Threshold", "is missing");
-  NumberMatrix& matrix = fields.ScratchMatrix();
-  if (!fields.Matrix("Threshold", matrix)) return false;
-  if (matrix.rows == 0 || matrix.columns == 0 ||
-      matrix.rows * matrix.columns > static_cast<std::size_t>(kInt32Max))
-    return fields.Fail("imageSize", "Threshold", "must be an image of 1 to 2147483647 pixels");
-  object.threshold.resize(static_cast<int>(matrix.columns), static_cast<int>(matrix.rows));
-  unsigned char* pixels = object.threshold.begin();
-  for (std::size_t i = 0; i < matrix.values.size(); ++i) {
+  bool SetPixel(const char* name, const NumberMatrix& matrix, std::size_t i, unsigned char& pixel) {
     const double v = matrix.values[i];
     const Fit fit = WholeWithin(v, 0.0, 255.0);
     if (fit != Fit::Fits)
-      return FailValue(fields, "Threshold", fit, "a value", "thresholdRange", "0..255", v,
+      return FailValue(fields, name, fit, "a value", "thresholdRange", "0..255", v,
                        Place(i, matrix.columns));
-    pixels[i] = static_cast<unsigned char>(v);
+    pixel = static_cast<unsigned char>(v);
+    return true;
   }
-  std::int64_t whole = 0;
-  if (fields.Has("RangeLists") && !RangeLists(fields, object.rangeLists)) return false;
-  if (fields.Has("FlagA")) {
-    if (!fields.Whole("FlagA", 0, 1, whole)) return false;
-    object.flagA = whole != 0;
-  }
-  if (fields.Has("FlagB")) {
-    if (!fields.Whole("FlagB", 0, 1, whole)) return false;
-    object.flagB = whole != 0;
-  }
-  if (fields.Has("IntValue")) {
-    if (!fields.Whole("IntValue", kInt32Min, kInt32Max, whole)) return false;
-    object.intValue = static_cast<std::int32_t>(whole);
-  }
-  return true;
+
+  RecordFields& fields;
+};
+
+}  // namespace
+
+template <typename Record>
+bool RecordFromFields(RecordFields& fields, Record& record) {
+  Walk walk(fields);
+  Describe(walk, record);
+  return walk.ok;
 }
+
+// Every record type, its parts and its items.
+template bool RecordFromFields(RecordFields&, CDatasetReal&);
+template bool RecordFromFields(RecordFields&, CFatAnalysisResult&);
+template bool RecordFromFields(RecordFields&, CColorAnalysisResult&);
+template bool RecordFromFields(RecordFields&, CFatAndColorAnalysisResult&);
+template bool RecordFromFields(RecordFields&, CScanChannelLine&);
+template bool RecordFromFields(RecordFields&, CResampledDatasetLine&);
+template bool RecordFromFields(RecordFields&, CIdentifiedObject<CResampledDatasetLine>&);

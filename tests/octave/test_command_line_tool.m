@@ -64,6 +64,41 @@
 %! endfor
 
 %!test
+%! % Every CSV cell is the struct's value of its name (a nested struct's by
+%! % its path), or the index's value of that name (the sizes and counts).
+%! addpath (getenv ("VARNESK_EXAMPLES"));
+%! files = varnesk_sample_files (pwd ());
+%! cases = {0, files.datasets; 1, files.combined; 2, files.scan_line;
+%!          3, files.object; 4, files.resampled_line; 6, files.fat};
+%! for k = 1:rows (cases)
+%!   [op, path] = cases{k, :};
+%!   records = VarneskMatlabReadAll (op, path);
+%!   index = VarneskMatlabIndex (op, path);
+%!   [status, out] = run_tool (sprintf ("dump --op %d --format csv '%s'", op, path));
+%!   assert (status, 0);
+%!   lines = json_lines (out);
+%!   assert (numel (lines), numel (records) + 1);
+%!   names = strsplit (lines{1}, ",");
+%!   for j = 1:numel (records)
+%!     cells = strsplit (lines{j + 1}, ",");
+%!     assert (numel (cells), numel (names));
+%!     for c = 1:numel (names)
+%!       if (isfield (index, names{c}))
+%!         expected = index.(names{c})(j);
+%!       else
+%!         parts = strsplit (names{c}, ".");
+%!         expected = getfield (records(j), parts{:});
+%!       endif
+%!       if (ischar (expected))
+%!         assert (cells{c}, expected);
+%!       else
+%!         assert (str2double (cells{c}), expected, sprintf ("op %d, %s", op, names{c}));
+%!       endif
+%!     endfor
+%!   endfor
+%! endfor
+
+%!test
 %! % Start and count as in the whole-file readers; CSV has a header line.
 %! path = write_file ("range.bin", [sample_record(0, 1), sample_record(0, 2), sample_record(0, 3)]);
 %! index = VarneskMatlabIndex (0, path);

@@ -60,6 +60,20 @@
 %! assert (columns.e, {{[1 2]; [3 4 5]}; [1 2; 3 4]});
 
 %!test
+%! % Stacks are sized by every record, not the first: a 2000 x 2000 result
+%! % then 2000 of 1 x 1 (16 MB) read in a child Octave whose address space
+%! % holds the file's arrays a few times over, not a stack of 2001 images.
+%! header = result_bytes (0xFFFF0001, 1, 0.5, 1);
+%! big = [header(1:20), le_bytes("int32", [2000 2000]), zeros(1, 16e6, "uint8")];
+%! write_file ("big.bin", [big, repmat(result_bytes(0xFFFF0001, 2, 0.5, 7), 1, 2000)]);
+%! script = ["addpath ('" getenv("VARNESK_MEX_DIR") "'); c = VarneskMatlabReadColumns (6, 'big.bin'); " ...
+%!           "r = VarneskMatlabReadAll (6, 'big.bin'); " ...
+%!           "printf ('%d %d %d', numel (c.FatResult), isequal (c.FatResult, {r.FatResult}'), isequal (c.Time, [r.Time]'))"];
+%! [status, out] = system (sprintf ("bash -c \"ulimit -v 400000; octave-cli --norc --quiet --eval \\\"%s\\\"\" 2>&1", script));
+%! assert (status, 0, out);
+%! assert (strtrim (out), "2001 1 1");
+
+%!test
 %! % Native classes hold the file's exact values.
 %! time = int64 (2)^62 + 1;
 %! path = write_file ("native.bin", [dataset_v2([-32768 5 32767], 2150, time), ...

@@ -69,6 +69,69 @@
 %!   assert (VarneskMatlabReadAll (op, "one.bin"), records(1));
 %! endfor
 
+%!function out = reversed (in)
+%!  % The same struct (or columns) with its fields, and its nested structs'
+%!  % fields, in the opposite order.
+%!  names = fieldnames (in);
+%!  out = orderfields (in, numel (names):-1:1);
+%!  if (numel (out) == 1)
+%!    for k = 1:numel (names)
+%!      if (isstruct (out.(names{k})) && numel (out.(names{k})) == 1)
+%!        out.(names{k}) = reversed (out.(names{k}));
+%!      endif
+%!    endfor
+%!  endif
+%!endfunction
+
+%!test
+%! % Whatever a reader returns writes back, its fields in any order: one
+%! % sample, one dataset of one sample, a line without datasets, an object,
+%! % in every form and class, with and without 'AllFields'.
+%! ranges = 10 * (0:5);
+%! cases = {0, [dataset_v2(7, [2500 -29 7], 5, -3, 123456), dataset_v2(-8, 2100, 6)];
+%!          0, dataset_v2(9, 2000, 1);
+%!          2, [line_v4(1, 20, "empty", "SN", {}, ranges), line_v4(2, 21, "one", "SN", {int16(5)}, ranges)];
+%!          2, line_v4(3, 22, "one", "SN", {int16(6)}, ranges);
+%!          4, [line_v4(1, 20, "empty", "SN", {}), line_v4(2, 21, "one", "SN", {single(0.5)})];
+%!          4, line_v4(1, 20, "empty", "SN", {});
+%!          3, [sample_record(3, 1), sample_record(3, 2)];
+%!          1, sample_record(1, 1); 5, sample_record(5, 2); 6, sample_record(6, 3)};
+%! for k = 1:rows (cases)
+%!   [op, bytes] = cases{k, :};
+%!   path = write_file ("in.bin", bytes);
+%!   records = VarneskMatlabReadAll (op, path);
+%!   evalc ("one = VarneskMatlab (op, ['0 ' path]);");
+%!   forms = {one, records(1); records, records};
+%!   for all = [false, true]
+%!     forms(end + 1, :) = {VarneskMatlabReadAll(op, path, "AllFields", all), records};
+%!     for cls = {"double", "native"}
+%!       forms(end + 1, :) = {VarneskMatlabReadColumns(op, path, "Class", cls{1}, "AllFields", all), records};
+%!     endfor
+%!   endfor
+%!   for f = 1:rows (forms)
+%!     for order = 1:2
+%!       form = forms{f, 1};
+%!       if (order == 2)
+%!         form = reversed (form);
+%!       endif
+%!       assert (VarneskMatlabWrite (op, "back.bin", form), numel (forms{f, 2}));
+%!       assert (isequal (VarneskMatlabReadAll (op, "back.bin"), forms{f, 2}), ...
+%!               sprintf ("case %d, form %d, order %d", k, f, order));
+%!     endfor
+%!   endfor
+%! endfor
+%! % 'AllFields' edits of Temperature are written: it alone holds slot 0.
+%! path = write_file ("in.bin", [dataset_v2([1 2], [2500 -29 7], 5), dataset_v2(3, 2000, 6)]);
+%! c = VarneskMatlabReadColumns (0, path, "AllFields", true);
+%! c.Temperature = c.Temperature + 10;
+%! VarneskMatlabWrite (0, "back.bin", c);
+%! back = VarneskMatlabReadColumns (0, "back.bin", "AllFields", true);
+%! assert ([back.Temperature, back.Temperatures], [35 -0.29 0.07; 30 0 0], 1e-12);
+%! r = VarneskMatlabReadAll (0, path, "AllFields", true);
+%! r(2).Temperature = -5;
+%! VarneskMatlabWrite (0, "back.bin", reversed (r));
+%! assert ([VarneskMatlabReadAll(0, "back.bin").Temperature], [25 -5]);
+
 %!test
 %! % Columns with 'AllFields' from a file in the newest versions give back
 %! % its bytes; an older file comes back in the newest version.
@@ -99,8 +162,8 @@
 %! % The members the structs do not show.
 %! path = write_file ("d.bin", dataset_v2 ([1 2], [2500 -29 7], 5, -3, 123456));
 %! c = VarneskMatlabReadColumns (0, path, "AllFields", true);
-%! assert ({c.TemperatureCount, c.Temperatures, c.ExtraShort, c.ExtraLong}, ...
-%!         {3, [25 -0.29 0.07], -3, 123456}, 1e-12);
+%! assert ({c.Temperature, c.TemperatureCount, c.Temperatures, c.ExtraShort, c.ExtraLong}, ...
+%!         {25, 3, [-0.29 0.07], -3, 123456}, 1e-12);
 %! path = write_file ("o.bin", sample_record (3, 4));
 %! c = VarneskMatlabReadColumns (3, path, "AllFields", true);
 %! assert ({c.RangeLists{1}, c.FlagA, c.FlagB, c.IntValue}, {{[4 2 3]}, 0, 1, 4});
@@ -108,13 +171,13 @@
 %! r = VarneskMatlabReadAll (3, path, "AllFields", true);
 %! assert ({r.RangeLists, r.FlagA, r.FlagB, r.IntValue}, {{[4 2 3]}, 0, 1, 4});
 %! r = VarneskMatlabReadAll (0, write_file ("d.bin", dataset_v2 ([1 2], [2500 -29 7], 5, -3, 123456)), "AllFields", true);
-%! assert ({r.TemperatureCount, r.Temperatures, r.ExtraShort, r.ExtraLong}, ...
-%!         {3, [25 -0.29 0.07], -3, 123456}, 1e-12);
+%! assert ({r.Temperature, r.TemperatureCount, r.Temperatures, r.ExtraShort, r.ExtraLong}, ...
+%!         {25, 3, [-0.29 0.07], -3, 123456}, 1e-12);
 %! % Without them a dataset has one temperature, an object no range lists.
 %! d.Temperature = 21.5; d.Time = 3; d.e = [1 2 3];
 %! VarneskMatlabWrite (0, "plain.bin", d);
 %! c = VarneskMatlabReadColumns (0, "plain.bin", "AllFields", true);
-%! assert ({c.TemperatureCount, c.Temperatures, c.ExtraShort}, {1, [21.5 0 0], 0});
+%! assert ({c.Temperature, c.TemperatureCount, c.Temperatures, c.ExtraShort}, {21.5, 1, [0 0], 0});
 
 %!test
 %! % Values are written as the readers read them back; extra fields are
@@ -141,12 +204,14 @@
 %!        0, setfield(d, "e", [1 NaN]), "notWhole", 'field "e" has a sample that is not a whole number (NaN at element 2)';
 %!        0, setfield(d, "e", [1 -Inf]), "sampleRange", 'field "e" has a sample outside -32768..32767 (-Inf at element 2)';
 %!        0, setfield(d, "e", int64([1 intmax("int64")])), "sampleRange", 'field "e" has a sample outside -32768..32767 (';
-%!        0, setfield(d, "e", sparse([1 2 3])), "badValue", 'field "e" must be an N x K matrix or an N x 1 cell of rows, not a 1 x 3 sparse double';
-%!        0, setfield(d, "e", [1 2i]), "badValue", 'field "e" must be an N x K matrix or an N x 1 cell of rows, not a 1 x 2 complex double';
+%!        0, setfield(d, "e", sparse([1 2 3])), "badValue", 'field "e" must be a real numeric row, not a 1 x 3 sparse double';
+%!        0, setfield(d, "e", [1 2i]), "badValue", 'field "e" must be a real numeric row, not a 1 x 2 complex double';
+%!        0, setfield(setfield(d, "e", {[1 2]; [3 4]}), "Time", [1; 2]), "badValue", 'field "Temperature" must be a real numeric scalar, or an N x 1 column of them, not a double scalar';
 %!        0, [setfield(d, "e", sparse([1 2 3])), d], "badValue", 'field "e" must be a real numeric row, not a 1 x 3 sparse double';
 %!        0, [setfield(d, "Time", uint64(2^64)), d], "outOfRange", 'field "Time" is beyond the largest 64-bit integer (18446744073709551615)';
 %!        0, [setfield(d, "Time", 1i), d], "badValue", 'field "Time" must be a real numeric scalar, not a complex double scalar';
-%!        0, setfield(d, "Time", sparse(1)), "badValue", 'field "Time" must be a real numeric scalar, or an N x 1 column of them, not a sparse double scalar';
+%!        0, setfield(d, "Time", sparse(1)), "badValue", 'field "Time" must be a real numeric scalar, not a sparse double scalar';
+%!        0, struct("Temperature", [20; 20], "Time", sparse([1; 2]), "e", [1; 2]), "badValue", 'field "Time" must be a real numeric scalar, or an N x 1 column of them, not a 2 x 1 sparse double';
 %!        0, setfield(d, "Time", uint64(18446744073709551615)), "outOfRange", 'field "Time" is beyond the largest 64-bit integer (18446744073709551615)';
 %!        0, setfield(d, "Time", uint64(9223372036854775808)), "outOfRange", 'field "Time" is beyond the largest 64-bit integer (9223372036854775808)';
 %!        0, setfield(d, "Time", 2^63), "outOfRange", 'field "Time" is beyond the largest 64-bit integer (9223372036854775808)';
@@ -160,9 +225,12 @@
 %!        0, setfield(d, "Temperature", NaN), "temperatureRange", 'field "Temperature"';
 %!        0, rmfield(d, "Time"), "missing", 'field "Time" is missing';
 %!        0, setfield(d, "Time", 1.5), "notWhole", 'field "Time" is not a whole number (1.5)';
-%!        0, setfield(d, "Time", "x"), "badValue", 'field "Time" must be a real numeric scalar, or an N x 1 column of them, not a char scalar';
+%!        0, setfield(d, "Time", "x"), "badValue", 'field "Time" must be a real numeric scalar, not a char scalar';
 %!        0, setfield(d, "e", "abc"), "badValue", 'field "e"';
 %!        0, setfield(d, "TemperatureCount", 4), "outOfRange", 'field "TemperatureCount" is outside 0..3 (4)';
+%!        0, setfield(setfield(d, "TemperatureCount", 3), "Temperatures", 22), "temperatureCount", 'field "Temperatures" must hold 2 temperatures';
+%!        0, setfield(d, "Temperatures", [1 2 3]), "temperatureCount", 'field "Temperatures" has more than 2 temperatures';
+%!        0, setfield(d, "Temperatures", [1 400]), "temperatureRange", 'field "Temperatures" has a temperature whose hundredths';
 %!        2, setfield(line, "Information", repmat("a", 1, 4096)), "textTooLong", 'field "Information" is longer than 4095 characters';
 %!        2, setfield(line, "Information", ["a" char(0) "b"]), "badText", 'field "Information" holds a zero byte';
 %!        2, setfield(line, "e", {}), "", "";
@@ -180,8 +248,9 @@
 %!        3, setfield(object, "Threshold", zeros(0, 3)), "imageSize", 'field "Threshold" must be an image';
 %!        6, setfield(fat, "FatResult", []), "imageSize", 'field "FatResult" must be an image';
 %!        6, setfield(fat, "FatResult", ones(2, 2, 2)), "badValue", 'field "FatResult"';
-%!        6, setfield(fat, "FatResult", sparse(4000, 4000)), "badValue", 'field "FatResult" must be an H x W x N array or an N x 1 cell of matrices, not a 4000 x 4000 sparse double';
-%!        6, setfield(fat, "FatValue", {1}), "badValue", 'field "FatValue" must be a real numeric scalar, or an N x 1 column of them, not a cell scalar'};
+%!        6, setfield(fat, "FatResult", sparse(4000, 4000)), "badValue", 'field "FatResult" must be a real numeric matrix, not a 4000 x 4000 sparse double';
+%!        6, struct("Time", [1; 2], "FatValue", [2; 2], "FatResult", sparse(4000, 4000)), "badValue", 'field "FatResult" must be an H x W x N array or an N x 1 cell of matrices, not a 4000 x 4000 sparse double';
+%!        6, setfield(fat, "FatValue", {1}), "badValue", 'field "FatValue" must be a real numeric scalar, not a cell scalar'};
 %! for k = 1:rows (bad)
 %!   [op, record, mnemonic, text] = bad{k, :};
 %!   if (isempty (mnemonic))

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "mex/records/analysis_result_mx.h"
+#include "mex/record_struct.h"
 #include "support/analysis_bytes.h"
 #include "support/file_stream_fixture.h"
 #include "support/memory_out_stream.h"

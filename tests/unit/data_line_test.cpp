@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mex/records/data_line_mx.h"
+#include "mex/record_struct.h"
 #include "support/file_stream_fixture.h"
 #include "support/line_bytes.h"
 #include "support/memory_out_stream.h"
@@ -219,7 +219,7 @@ TEST(DataLineMatlab, ScanChannelLineStruct) {
   OpenRecordFile f(Bytes(LineBytes(fields)).U8(1).Append(kRanges));
   CScanChannelLine line;
   ASSERT_TRUE(f.ReadRecord(line));
-  ArrayPtr s(MakeScanChannelLineStruct(line));
+  ArrayPtr s(MakeRecordStruct(line));
   EXPECT_EQ(FieldsOf(s.get()),
             (std::vector<std::string>{"Time", "Temperature", "SignalBoundaries", "Information",
                                       "SerialNumber", "SignalRanges", "e"}));
@@ -242,7 +242,7 @@ TEST(DataLineMatlab, ResampledDatasetLineStruct) {
   OpenRecordFile f(Bytes(LineBytes(fields)).U8(0));
   CResampledDatasetLine line;
   ASSERT_TRUE(f.ReadRecord(line));
-  ArrayPtr s(MakeResampledDatasetLineStruct(line));
+  ArrayPtr s(MakeRecordStruct(line));
   EXPECT_EQ(FieldsOf(s.get()), (std::vector<std::string>{"Time", "Temperature", "SignalBoundaries",
                                                          "Information", "SerialNumber", "e"}));
   EXPECT_EQ(ScalarField(s.get(), "Time"), -1.0);
@@ -250,7 +250,7 @@ TEST(DataLineMatlab, ResampledDatasetLineStruct) {
   EXPECT_EQ(host::RealValues(values), (std::vector<double>{0.5, 1.5}));
 
   line.datasets.clear();
-  ArrayPtr empty(MakeResampledDatasetLineStruct(line));
+  ArrayPtr empty(MakeRecordStruct(line));
   const mxArray* e = host::Field(empty.get(), "e");
   EXPECT_EQ(host::ClassOf(e), host::ClassId::Cell);
   EXPECT_EQ(host::Rows(e), 1u);

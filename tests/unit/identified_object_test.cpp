@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mex/records/identified_object_mx.h"
+#include "mex/record_struct.h"
 #include "support/file_stream_fixture.h"
 #include "support/line_bytes.h"
 #include "support/memory_out_stream.h"
@@ -74,7 +74,7 @@ TEST(IdentifiedObject, SmallestRecordIs27Bytes) {
   EXPECT_FALSE(o.flagA);
   EXPECT_EQ(o.intValue, 42);
 
-  ArrayPtr s(MakeIdentifiedObjectStruct(o));
+  ArrayPtr s(MakeRecordStruct(o));
   EXPECT_EQ(FieldsOf(s.get()), (std::vector<std::string>{"data", "Threshold"}));
   const mxArray* data = host::Field(s.get(), "data");
   EXPECT_EQ(host::ClassOf(data), host::ClassId::Cell);
@@ -120,7 +120,7 @@ TEST(IdentifiedObject, ListsLinesThresholdAndFlags) {
                   {1, 2, 3, 4, 5, 6}, 1, 0, -7);
   EXPECT_EQ(Encode(o), expected.vec());
 
-  ArrayPtr s(MakeIdentifiedObjectStruct(o));
+  ArrayPtr s(MakeRecordStruct(o));
   const mxArray* data = host::Field(s.get(), "data");
   ASSERT_EQ(host::Columns(data), 3u);
   EXPECT_EQ(ScalarField(host::Cell(data, 1), "Time"), 11);

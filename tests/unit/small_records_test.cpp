@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mex/records/small_records_mx.h"
+#include "mex/record_struct.h"
 #include "support/file_stream_fixture.h"
 #include "support/line_bytes.h"
 #include "support/memory_out_stream.h"
@@ -15,7 +15,7 @@ TEST(SignalBoundaries, ReadsStartThenStopAndStartsAtZeroToHundred) {
   OpenRecordFile f(Bytes().F32(0.25f).F32(0.75f));
   CSignalBoundaries b;
   ASSERT_TRUE(f.ReadRecord(b));
-  ArrayPtr s(MakeSignalBoundariesStruct(b));
+  ArrayPtr s(MakeRecordStruct(b));
   EXPECT_EQ(FieldsOf(s.get()), (std::vector<std::string>{"Start", "Stop"}));
   EXPECT_EQ(ScalarField(s.get(), "Start"), 0.25);
   EXPECT_EQ(ScalarField(s.get(), "Stop"), 0.75);
@@ -27,7 +27,7 @@ TEST(SignalRanges, FileOrderDiffersFromFieldOrder) {
   OpenRecordFile f(file);
   CSignalRanges r;
   ASSERT_TRUE(f.ReadRecord(r));
-  ArrayPtr s(MakeSignalRangesStruct(r));
+  ArrayPtr s(MakeRecordStruct(r));
   EXPECT_EQ(FieldsOf(s.get()),
             (std::vector<std::string>{"BaseLevelStart", "BaseLevelEnd", "PulseCenter",
                                       "SignalStart", "SignalEnd", "Period"}));

@@ -1,0 +1,58 @@
+// What a host implements to receive columns: the storage of one struct of
+// columns laid out by a ColumnsLayout. The host makes every column when it
+// is given the layout; the ColumnFiller then asks it for the blocks to
+// write into and hands it each record's own values. Nothing here names a
+// host's types: the MEX layer's MxColumns (mex/mx_columns.h) makes
+// mxArrays, column-major; a host with row-major storage (N records first)
+// serves the same layout by giving other strides.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "columns/column_layout.h"
+
+// Numeric storage of the class its column says, and where each value goes,
+// in elements from data: value (record r, row y, column x) at
+// r * record + y * row + x * column. A row of values has y = 0; a single
+// array of one record (a cell's) has r = 0. Null data: nothing to write
+// (no values).
+struct NumericBlock {
+  void* data = nullptr;
+  std::ptrdiff_t record = 0;
+  std::ptrdiff_t row = 0;
+  std::ptrdiff_t column = 0;
+};
+
+class ColumnsTarget {
+ public:
+  // Fills the columns of a list's items; false when a record does not fit
+  // its layout.
+  using FillItems = std::function<bool(ColumnsTarget& items)>;
+
+  // The block of field number field (Scalars: N values; Stack: N records of
+  // the column's shape). Asked once per field before any record is filled.
+  virtual NumericBlock Block(std::size_t field) = 0;
+  // Record row's own array in a Cells field: height x width values.
+  virtual NumericBlock Cell(std::size_t field, std::size_t row, std::size_t height,
+                            std::size_t width) = 0;
+  virtual void Text(std::size_t field, std::size_t row, const std::string& text) = 0;
+  // The columns of a Nested field, same rows; asked once per field.
+  virtual ColumnsTarget& Nested(std::size_t field) = 0;
+  // Record row's items in a Lists field: the host makes the columns of
+  // items, calls fill on them and keeps them in the record's place (the
+  // one column alone when the items have one field). Returns what fill
+  // returns.
+  virtual bool List(std::size_t field, std::size_t row, const ColumnsLayout& items,
+                    const FillItems& fill) = 0;
+  // Record row's count matrices in a RangeLists field, then each matrix
+  // (index from 0) of height x width values.
+  virtual void Matrices(std::size_t field, std::size_t row, std::size_t count) = 0;
+  virtual NumericBlock Matrix(std::size_t field, std::size_t row, std::size_t index,
+                              std::size_t height, std::size_t width) = 0;
+
+ protected:
+  ~ColumnsTarget() = default;
+};

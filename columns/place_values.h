@@ -1,0 +1,107 @@
+// Writes values into a host's NumericBlock, converted to its class: one
+// value, a row, an image. An image is copied in bands of 16 image rows, 256
+// columns at a time where the block's columns are not adjacent (MATLAB's
+// column-major H x W), so each column's 16 values fill whole cache lines
+// while the band's rows stay in cache; row by row where they are.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vigra/basicimage.hxx>
+
+#include "columns/column_layout.h"
+#include "columns/column_target.h"
+
+namespace place_values {
+
+// Runs work(Out*) with the block's storage as its class's C++ type.
+template <typename Work>
+void WithClass(const NumericBlock& block, ElementClass element, Work&& work) {
+  switch (element) {
+    case ElementClass::Single:
+      return work(static_cast<float*>(block.data));
+    case ElementClass::Int64:
+      return work(static_cast<std::int64_t*>(block.data));
+    case ElementClass::Int16:
+      return work(static_cast<std::int16_t*>(block.data));
+    case ElementClass::UInt8:
+      return work(static_cast<std::uint8_t*>(block.data));
+    default:
+      return work(static_cast<double*>(block.data));
+  }
+}
+
+// The bands; a row stride known to be 1 (MATLAB's) is a constant.
+template <bool kUnitRows, typename Out, typename Pixel>
+void CopyImageInBands(const vigra::BasicImage<Pixel>& image, Out* out, std::ptrdiff_t rowStride,
+                      std::ptrdiff_t columnStride) {
+  const std::size_t width = static_cast<std::size_t>(image.width());
+  const std::size_t height = static_cast<std::size_t>(image.height());
+  const Pixel* pixels = image.data();
+  const std::ptrdiff_t step = kUnitRows ? 1 : rowStride;
+  constexpr std::size_t kBandRows = 16;
+  constexpr std::size_t kBandColumns = 256;
+  for (std::size_t y0 = 0; y0 < height; y0 += kBandRows) {
+    const std::size_t y1 = std::min(y0 + kBandRows, height);
+    for (std::size_t x0 = 0; x0 < width; x0 += kBandColumns) {
+      const std::size_t x1 = std::min(x0 + kBandColumns, width);
+      for (std::size_t x = x0; x < x1; ++x) {
+        Out* column = out + static_cast<std::ptrdiff_t>(x) * columnStride;
+        const Pixel* source = pixels + x;
+        for (std::size_t y = y0; y < y1; ++y)
+          column[static_cast<std::ptrdiff_t>(y) * step] = static_cast<Out>(source[y * width]);
+      }
+    }
+  }
+}
+
+template <typename Out, typename Pixel>
+void CopyImage(const vigra::BasicImage<Pixel>& image, Out* out, std::ptrdiff_t rowStride,
+               std::ptrdiff_t columnStride) {
+  if (columnStride == 1) {
+    const std::size_t width = static_cast<std::size_t>(image.width());
+    const Pixel* pixels = image.data();
+    for (int y = 0; y < image.height(); ++y) {
+      Out* line = out + static_cast<std::ptrdiff_t>(y) * rowStride;
+      const Pixel* source = pixels + static_cast<std::size_t>(y) * width;
+      for (std::size_t x = 0; x < width; ++x) line[x] = static_cast<Out>(source[x]);
+    }
+  } else if (rowStride == 1) {
+    CopyImageInBands<true>(image, out, rowStride, columnStride);
+  } else {
+    CopyImageInBands<false>(image, out, rowStride, columnStride);
+  }
+}
+
+}  // namespace place_values
+
+template <typename In>
+void PlaceScalar(const NumericBlock& block, ElementClass element, std::size_t record, In value) {
+  place_values::WithClass(block, element, [&](auto* out) {
+    out[static_cast<std::ptrdiff_t>(record) * block.record] =
+        static_cast<std::remove_reference_t<decltype(*out)>>(value);
+  });
+}
+
+template <typename In>
+void PlaceRow(const NumericBlock& block, ElementClass element, std::size_t record, const In* values,
+              std::size_t count) {
+  if (block.data == nullptr || count == 0) return;
+  place_values::WithClass(block, element, [&](auto* out) {
+    using Out = std::remove_reference_t<decltype(*out)>;
+    Out* first = out + static_cast<std::ptrdiff_t>(record) * block.record;
+    for (std::size_t j = 0; j < count; ++j)
+      first[static_cast<std::ptrdiff_t>(j) * block.column] = static_cast<Out>(values[j]);
+  });
+}
+
+template <typename Pixel>
+void PlaceImage(const NumericBlock& block, ElementClass element, std::size_t record,
+                const vigra::BasicImage<Pixel>& image) {
+  if (block.data == nullptr || image.width() == 0 || image.height() == 0) return;
+  place_values::WithClass(block, element, [&](auto* out) {
+    place_values::CopyImage(image, out + static_cast<std::ptrdiff_t>(record) * block.record,
+                            block.row, block.column);
+  });
+}

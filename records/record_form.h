@@ -1,0 +1,162 @@
+// The words a record's public form is described in (records/record_forms.h
+// describes each record with them): the struct's fields in their order, what
+// each holds, and the limits a value must keep to be written. Every form of a
+// record (the struct, the struct array, the columns, the index, the writer,
+// the tool's JSON, CSV and summary) is a visitor that the description calls,
+// field by field:
+//
+//   v.Scalar(name, value, ScalarSpec)   one number: a time (int64), a double,
+//                                       a float, an int32/int16 or a flag
+//   v.Text(name, text)                  a std::string
+//   v.Row(name, row, RowSpec)           a row of values (RowOf, FixedRowOf)
+//   v.Image(name, image, ImageSpec)     a vigra::BasicImage of float or uint8
+//   v.Nested(name, part, NestSpec)      a struct of its own, described by
+//                                       Describe(v, part)
+//   v.List(name, items, ListSpec)       a std::vector of records, each
+//                                       described by Describe(v, item)
+//   v.RangeLists(name, lists, ListSpec) the object's lists of n x 3 ranges
+//
+// The record is const for the readers and mutable for the writer, which sets
+// each member through the same calls. A name marked Extra is a member that
+// only 'AllFields' shows; a writer keeps the record's default where it is
+// absent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <valarray>
+
+struct FieldName {
+  constexpr FieldName(const char* text_) : text(text_) {}  // NOLINT: names read as literals
+  constexpr FieldName(const char* text_, bool extra_) : text(text_), extra(extra_) {}
+  const char* text;
+  bool extra = false;  // shown with 'AllFields' only
+};
+constexpr FieldName Extra(const char* text) { return FieldName(text, true); }
+
+// A count that a writer checks: min to max things called noun ("sample":
+// "must hold 1 to 999 samples", the summary's "samples per dataset").
+struct Count {
+  std::int64_t min;
+  std::int64_t max;
+  const char* noun;
+};
+
+struct ScalarSpec {
+  // Stored as signed 16-bit hundredths (a raw dataset's temperatures).
+  bool hundredths = false;
+  // A whole number within counts.min..max, counting counts.noun; without
+  // it an integer scalar may take its type's whole range.
+  bool counted = false;
+  Count counts{0, 0, nullptr};
+};
+constexpr ScalarSpec Hundredths() { return ScalarSpec{true, false, {0, 0, nullptr}}; }
+constexpr ScalarSpec Counting(Count count) { return ScalarSpec{false, true, count}; }
+
+struct RowSpec {
+  Count count;
+  // The name of the row's length in an index and a CSV line, or null.
+  const char* sizeName = nullptr;
+  bool hundredths = false;  // every value as a ScalarSpec's
+};
+
+// The names of an image's sizes in a CSV line (after the NestSpec prefix of
+// the struct it stands in) and the summary's word for it ("threshold"
+// image), or null.
+struct ImageSpec {
+  const char* widthName;
+  const char* heightName;
+  const char* noun;
+};
+
+// What a nested struct puts before its images' size names in a CSV line
+// and before their word in the summary ("colour" image).
+struct NestSpec {
+  const char* sizePrefix;
+  const char* noun;
+};
+
+struct ListSpec {
+  Count count;
+  const char* sizeName = nullptr;  // the list's length in a CSV line
+};
+
+// A row of values in a buffer whose length a member counts (a dataset's
+// samples). T and N are const for the readers.
+template <typename T, typename N>
+struct CountedRow {
+  using Value = std::remove_const_t<T>;
+  T* values;
+  N* count;
+};
+// A row that is a valarray (a resampled dataset's values).
+template <typename A>
+struct ValarrayRow {
+  using Value = std::remove_const_t<typename A::value_type>;
+  A* values;
+};
+// A row of a fixed number of slots.
+template <typename T>
+struct FixedRow {
+  using Value = std::remove_const_t<T>;
+  T* values;
+  std::size_t size;
+};
+
+template <typename T, typename N>
+CountedRow<T, N> RowOf(T* values, N& count) {
+  return {values, &count};
+}
+template <typename A, typename = std::enable_if_t<std::is_same_v<
+                          std::remove_const_t<A>, std::valarray<typename A::value_type>>>>
+ValarrayRow<A> RowOf(A& values) {
+  return {&values};
+}
+template <typename T>
+FixedRow<T> FixedRowOf(T* values, std::size_t size) {
+  return {values, size};
+}
+
+// What the readers see of a row: its length and its first value.
+template <typename T, typename N>
+std::size_t RowSize(const CountedRow<T, N>& row) {
+  return *row.count < 0 ? 0 : static_cast<std::size_t>(*row.count);
+}
+template <typename T, typename N>
+const T* RowValues(const CountedRow<T, N>& row) {
+  return row.values;
+}
+template <typename A>
+std::size_t RowSize(const ValarrayRow<A>& row) {
+  return row.values->size();
+}
+template <typename A>
+const typename ValarrayRow<A>::Value* RowValues(const ValarrayRow<A>& row) {
+  return row.values->size() == 0 ? nullptr : &(*row.values)[0];
+}
+template <typename T>
+std::size_t RowSize(const FixedRow<T>& row) {
+  return row.size;
+}
+template <typename T>
+const T* RowValues(const FixedRow<T>& row) {
+  return row.values;
+}
+
+// What the writer does to a row: gives it n values (within its RowSpec's
+// count) and returns where they go.
+template <typename T, typename N>
+T* ResizeRow(const CountedRow<T, N>& row, std::size_t n) {
+  *row.count = static_cast<N>(n);
+  return row.values;
+}
+template <typename A>
+typename A::value_type* ResizeRow(const ValarrayRow<A>& row, std::size_t n) {
+  row.values->resize(n);
+  return n == 0 ? nullptr : &(*row.values)[0];
+}
+template <typename T>
+T* ResizeRow(const FixedRow<T>& row, std::size_t) {
+  return row.values;
+}

@@ -1,0 +1,248 @@
+// The public form of every record, described once: Form<Record>::Describe
+// names the fields of the record's struct in their order, in the words of
+// records/record_form.h, and Form<Record>::DescribeIndex the values of its
+// index after the record's start (Offset). Every field name that the
+// module, the writer and the tool show is spelled here and nowhere else.
+//
+// A new field: one call in its record's Describe (Extra when only
+// 'AllFields' shows it); every form follows, the writer included. A field
+// of a new kind needs a method of that name in each visitor (the compiler
+// names every visitor that lacks it). A new record type: a Form here and a
+// line in records/record_type.h.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "records/analysis_result.h"
+#include "records/data_line.h"
+#include "records/dataset_real.h"
+#include "records/identified_object.h"
+#include "records/record_form.h"
+#include "records/small_records.h"
+
+// Every index's first field and a CSV line's first cell: where the record
+// starts in the file.
+constexpr const char* kOffsetName = "Offset";
+
+template <typename Record>
+struct Form;
+
+// Describes record (a Record or a const Record) to v.
+template <typename V, typename R>
+void Describe(V& v, R& record) {
+  Form<std::remove_const_t<R>>::Describe(v, record);
+}
+// Gives v each value of record's index but its offset: v.Value(name, value).
+template <typename V, typename R>
+void DescribeIndex(V& v, const R& record) {
+  Form<R>::DescribeIndex(v, record);
+}
+
+namespace record_forms {
+constexpr ImageSpec kImage{"Width", "Height", nullptr};
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+}  // namespace record_forms
+
+template <>
+struct Form<CSignalBoundaries> {
+  template <typename V, typename B>
+  static void Describe(V& v, B& boundaries) {
+    v.Scalar("Start", boundaries.start.value, ScalarSpec{});
+    v.Scalar("Stop", boundaries.stop.value, ScalarSpec{});
+  }
+};
+
+// In the struct's order; the file puts the pulse centre first.
+template <>
+struct Form<CSignalRanges> {
+  template <typename V, typename S>
+  static void Describe(V& v, S& ranges) {
+    v.Scalar("BaseLevelStart", ranges.baseLevelStart, ScalarSpec{});
+    v.Scalar("BaseLevelEnd", ranges.baseLevelEnd, ScalarSpec{});
+    v.Scalar("PulseCenter", ranges.pulseCenter, ScalarSpec{});
+    v.Scalar("SignalStart", ranges.signalStart, ScalarSpec{});
+    v.Scalar("SignalEnd", ranges.signalEnd, ScalarSpec{});
+    v.Scalar("Period", ranges.period, ScalarSpec{});
+  }
+};
+
+// A scan line's dataset: its samples.
+template <>
+struct Form<CScanChannel> {
+  template <typename V, typename C>
+  static void Describe(V& v, C& channel) {
+    v.Row("e", RowOf(channel.samples.get(), channel.sampleCount),
+          RowSpec{{1, CScanChannel::kMaxSamples, "sample"}});
+  }
+};
+
+// A resampled line's dataset: its values.
+template <>
+struct Form<CResampledDataset> {
+  template <typename V, typename D>
+  static void Describe(V& v, D& dataset) {
+    v.Row("e",
+          RowOf(static_cast<std::conditional_t<std::is_const_v<D>, const std::valarray<float>,
+                                               std::valarray<float>>&>(dataset)),
+          RowSpec{{1, CResampledDataset::kMaxValues, "value"}});
+  }
+};
+
+// Temperature is slot 0; with 'AllFields', Temperatures the slots after it.
+template <>
+struct Form<CDatasetReal> {
+  template <typename V, typename D>
+  static void Describe(V& v, D& dataset) {
+    v.Scalar("Temperature", dataset.temperatures[0], Hundredths());
+    v.Scalar("Time", dataset.time, ScalarSpec{});
+    v.Row("e", RowOf(dataset.samples, dataset.sampleCount),
+          RowSpec{{0, CDatasetReal::kMaxSamples, "sample"}, "SampleCount"});
+    v.Scalar(Extra("TemperatureCount"), dataset.temperatureCount,
+             Counting({0, CDatasetReal::kMaxTemperatures, "temperature"}));
+    // Read after the count, so that a writer knows how many must be given.
+    const std::int64_t later = std::max<std::int64_t>(dataset.temperatureCount - 1, 0);
+    v.Row(Extra("Temperatures"),
+          FixedRowOf(dataset.temperatures + 1, CDatasetReal::kMaxTemperatures - 1),
+          RowSpec{{later, CDatasetReal::kMaxTemperatures - 1, "temperature"}, nullptr, true});
+    v.Scalar(Extra("ExtraShort"), dataset.extraShort, ScalarSpec{});
+    v.Scalar(Extra("ExtraLong"), dataset.extraLong, ScalarSpec{});
+  }
+  template <typename V>
+  static void DescribeIndex(V& v, const CDatasetReal& dataset) {
+    v.Value("Time", dataset.time);
+    v.Value("SampleCount", dataset.sampleCount);
+    v.Value("TemperatureCount", dataset.temperatureCount);
+  }
+};
+
+template <>
+struct Form<CFatAnalysisResult> {
+  template <typename V, typename R>
+  static void Describe(V& v, R& result) {
+    v.Scalar("Time", result.time, ScalarSpec{});
+    v.Scalar("FatValue", result.value, ScalarSpec{});
+    v.Image("FatResult", result.result, record_forms::kImage);
+  }
+  template <typename V, typename R>
+  static void DescribeIndex(V& v, const R& result) {
+    v.Value("Time", result.time);
+    v.Value("Width", result.result.width());
+    v.Value("Height", result.result.height());
+  }
+};
+
+template <>
+struct Form<CColorAnalysisResult> {
+  template <typename V, typename R>
+  static void Describe(V& v, R& result) {
+    v.Scalar("Time", result.time, ScalarSpec{});
+    v.Scalar("ColorValue", result.value, ScalarSpec{});
+    v.Image("ColorResult", result.result, record_forms::kImage);
+  }
+  template <typename V>
+  static void DescribeIndex(V& v, const CColorAnalysisResult& result) {
+    Form<CFatAnalysisResult>::DescribeIndex(v, result);
+  }
+};
+
+// The index gives the fat result's sizes first, as the file holds them.
+template <>
+struct Form<CFatAndColorAnalysisResult> {
+  template <typename V, typename R>
+  static void Describe(V& v, R& result) {
+    v.Scalar("Time", result.time, ScalarSpec{});
+    v.Nested("ColorAnalysis", result.color, NestSpec{"Color", "colour"});
+    v.Nested("FatAnalysis", result.fat, NestSpec{"Fat", "fat"});
+  }
+  template <typename V>
+  static void DescribeIndex(V& v, const CFatAndColorAnalysisResult& result) {
+    v.Value("Time", result.time);
+    v.Value("FatWidth", result.fat.result.width());
+    v.Value("FatHeight", result.fat.result.height());
+    v.Value("ColorWidth", result.color.result.width());
+    v.Value("ColorHeight", result.color.result.height());
+  }
+};
+
+namespace record_forms {
+// What both kinds of line show before their own fields.
+template <typename V, typename L>
+void DescribeMetaData(V& v, L& line) {
+  v.Scalar("Time", line.time, ScalarSpec{});
+  v.Scalar("Temperature", line.temperature, ScalarSpec{});
+  v.Nested("SignalBoundaries", line.signalBoundaries, NestSpec{"", nullptr});
+  v.Text("Information", line.information);
+  v.Text("SerialNumber", line.serialNumber);
+}
+template <typename V, typename L>
+void DescribeDatasets(V& v, L& line) {
+  v.List("e", line.datasets,
+         ListSpec{{0, std::remove_const_t<L>::kMaxDatasets, "dataset"}, "DatasetCount"});
+}
+template <typename V, typename L>
+void DescribeLineIndex(V& v, const L& line) {
+  v.Value("Time", line.time);
+  v.Value("DatasetCount", line.datasets.size());
+}
+}  // namespace record_forms
+
+template <>
+struct Form<CScanChannelLine> {
+  template <typename V, typename L>
+  static void Describe(V& v, L& line) {
+    record_forms::DescribeMetaData(v, line);
+    v.Nested("SignalRanges", line.signalRanges, NestSpec{"", nullptr});
+    record_forms::DescribeDatasets(v, line);
+  }
+  template <typename V>
+  static void DescribeIndex(V& v, const CScanChannelLine& line) {
+    record_forms::DescribeLineIndex(v, line);
+  }
+};
+
+template <>
+struct Form<CResampledDatasetLine> {
+  template <typename V, typename L>
+  static void Describe(V& v, L& line) {
+    record_forms::DescribeMetaData(v, line);
+    record_forms::DescribeDatasets(v, line);
+  }
+  template <typename V>
+  static void DescribeIndex(V& v, const CResampledDatasetLine& line) {
+    record_forms::DescribeLineIndex(v, line);
+  }
+};
+
+// The object's lines in the form of operation 4; with 'AllFields' its range
+// lists, each an n x 3 matrix of line, start, stop.
+template <>
+struct Form<CIdentifiedObject<CResampledDatasetLine>> {
+  template <typename V, typename O>
+  static void Describe(V& v, O& object) {
+    v.List("data", object.lines, ListSpec{{0, record_forms::kInt32Max, "line"}, "LineCount"});
+    v.Image("Threshold", object.threshold, ImageSpec{"Width", "Height", "threshold"});
+    v.RangeLists(Extra("RangeLists"), object.rangeLists,
+                 ListSpec{{0, record_forms::kInt32Max, "range list"}});
+    v.Scalar(Extra("FlagA"), object.flagA, ScalarSpec{});
+    v.Scalar(Extra("FlagB"), object.flagB, ScalarSpec{});
+    v.Scalar(Extra("IntValue"), object.intValue, ScalarSpec{});
+  }
+  template <typename V>
+  static void DescribeIndex(V& v, const CIdentifiedObject<CResampledDatasetLine>& object) {
+    v.Value("LineCount", object.lines.size());
+    v.Value("Width", object.threshold.width());
+    v.Value("Height", object.threshold.height());
+  }
+};
+
+// The three values of a range, as the columns of its list's matrix.
+constexpr int kRangeColumns = 3;
+inline std::int32_t& RangeValue(CRange& range, int column) {
+  return column == 0 ? range.line : column == 1 ? range.start : range.stop;
+}
+inline std::int32_t RangeValue(const CRange& range, int column) {
+  return column == 0 ? range.line : column == 1 ? range.start : range.stop;
+}
