@@ -68,10 +68,11 @@
 %! write_file ("big.bin", [big, repmat(result_bytes(0xFFFF0001, 2, 0.5, 7), 1, 2000)]);
 %! script = ["addpath ('" getenv("VARNESK_MEX_DIR") "'); c = VarneskMatlabReadColumns (6, 'big.bin'); " ...
 %!           "r = VarneskMatlabReadAll (6, 'big.bin'); " ...
-%!           "printf ('%d %d %d', numel (c.FatResult), isequal (c.FatResult, {r.FatResult}'), isequal (c.Time, [r.Time]'))"];
+%!           "printf ('%d %d %d\\n', numel (c.FatResult), isequal (c.FatResult, {r.FatResult}'), isequal (c.Time, [r.Time]'))"];
 %! [status, out] = system (sprintf ("bash -c \"ulimit -v 400000; octave-cli --norc --quiet --eval \\\"%s\\\"\" 2>&1", script));
 %! assert (status, 0, out);
-%! assert (strtrim (out), "2001 1 1");
+%! % Octave itself may complain on its way out under so small a limit.
+%! assert (regexp (out, '^[^\n]*', 'match', 'once'), "2001 1 1", out);
 
 %!test
 %! % Native classes hold the file's exact values.
