@@ -227,8 +227,10 @@ class Mat73Output final : public MatOutput {
         bytes += RecordBytes(column.fields);
       else if (column.kind == ColumnKind::Stack)
         bytes += ElementSize(column.element) * (column.image ? column.height : 1) * column.width;
+      else if (column.kind == ColumnKind::Scalars)
+        bytes += 8;
       else
-        bytes += column.kind == ColumnKind::Scalars ? 8 : 256;
+        bytes += 2048;  // a cell's variables, as measured on scan lines' texts and lists
     }
     return bytes;
   }

@@ -12,9 +12,10 @@ Progress::Progress(std::FILE* out_, std::int64_t total_, bool shown)
       start(std::chrono::steady_clock::now()),
       drawn(start) {}
 
-void Progress::Draw(std::int64_t done, bool force) {
+void Progress::Draw(std::int64_t done) {
   const auto now = std::chrono::steady_clock::now();
-  if (!force && now - drawn < std::chrono::milliseconds(250)) return;
+  if (shown && now - drawn < std::chrono::milliseconds(250)) return;
+  shown = true;
   drawn = now;
   const double seconds = std::chrono::duration<double>(now - start).count();
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;

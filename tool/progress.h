@@ -22,17 +22,18 @@ class Progress {
 
   // done bytes of the total are read.
   void Update(std::int64_t done) {
-    if (out != nullptr && ++calls % 64 == 0) Draw(done, false);
+    if (out != nullptr && (++calls % 64 == 0 || !shown)) Draw(done);
   }
   // Clears the line.
   void Finish();
 
  private:
-  void Draw(std::int64_t done, bool force);
+  void Draw(std::int64_t done);
 
   std::FILE* out = nullptr;
   std::int64_t total = 0;
   std::uint64_t calls = 0;
   std::chrono::steady_clock::time_point start;
   std::chrono::steady_clock::time_point drawn;
+  bool shown = false;  // drawn once: the first update draws at once
 };

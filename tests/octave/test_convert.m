@@ -204,3 +204,45 @@
 %! assert (status, 1);
 %! assert (! isempty (strfind (err, "missing")), "%s", err);
 %! assert (exist ("x.mat", "file"), 0);
+
+%!test
+%! % Enough records for several blocks of the v7.3 writer, stacked (op 0)
+%! % and in cells (op 2's texts and lists): each block lands in its rows, as
+%! % h5py reads them, the same as matio reads the MAT v7 file written whole
+%! % (whose load equals the columns).
+%! % (Blocks of 32 MiB as the writer reckons a record: 150000 datasets make
+%! % three, 10200 lines two; h5py takes seconds to follow the lines' cells.)
+%! cases = {0, 50000; 2, 3400};
+%! for k = 1:rows (cases)
+%!   [op, count] = cases{k, :};
+%!   three = [sample_record(op, 1), sample_record(op, 2), sample_record(op, 3)];
+%!   path = write_file ("many.bin", repmat (three, 1, count));
+%!   columns = VarneskMatlabReadColumns (op, path);
+%!   assert (rows (columns.Time), 3 * count);
+%!   [status, err] = convert (sprintf ("--op %d '%s' many.mat", op, path));
+%!   assert (status == 0, "%s", err);
+%!   [status, err] = convert (sprintf ("--op %d --format mat7 '%s' many7.mat", op, path));
+%!   assert (status == 0, "%s", err);
+%!   assert (isequal (load ("many7.mat"), columns), "op %d: MAT v7", op);
+%!   assert (isequal (h5py_dump ("many.mat"), matio_dump ("many7.mat")), "op %d: v7.3", op);
+%! endfor
+
+%!test
+%! % The progress line: on a terminal for a file of some megabytes, never
+%! % with --quiet or when standard error is no terminal.
+%! three = [sample_record(0, 1), sample_record(0, 2), sample_record(0, 3)];
+%! path = write_file ("many.bin", repmat (three, 1, 50000));
+%! tool = tool_path ("varnesk");
+%! for command = {sprintf("convert --op 0 '%s' p.mat", path), sprintf("dump --op 0 '%s'", path)}
+%!   on_terminal = sprintf ("script -qec \"'%s' %s > /dev/null\" /dev/null", tool, command{1});
+%!   [status, out] = system (on_terminal);
+%!   assert (status, 0);
+%!   assert (! isempty (regexp (out, "[\\d.]+ of [\\d.]+ MB read, [\\d.]+ MB/s, \\d+:\\d\\d left")), ...
+%!           "%s", out);
+%!   [status, out] = system (strrep (on_terminal, command{1}, [command{1} " --quiet"]));
+%!   assert (status, 0);
+%!   assert (isempty (strtrim (out)), "%s", out);
+%!   [status, out] = system (sprintf ("'%s' %s 2>&1 > /dev/null", tool, command{1}));
+%!   assert (status, 0);
+%!   assert (isempty (out), "%s", out);
+%! endfor
