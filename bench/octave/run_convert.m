@@ -2,7 +2,7 @@
 % temperatures) of count records and a tenth of it: each side by side with
 % the floor (varnesk info, one skimming pass over the file, and cat, the
 % file's bytes alone) and with the conversion a user would write in Octave
-% (VarneskMatlabReadColumns, then save -7 or -v7.3), each run in a fresh
+% (VarneskMatlabReadColumns, then save -7), each run in a fresh
 % process under /usr/bin/time: seconds and peak resident MB. The tool's
 % peak should not grow with the file. Prints figures; fails on nothing.
 function run_convert (count = 1e6)
@@ -24,8 +24,7 @@ function run_convert (count = 1e6)
             "varnesk convert (v7.3)", sprintf("'%s' convert --op 0 '%s' '%s'", tool, path, out);
             "varnesk convert --class native (v7.3)", sprintf("'%s' convert --op 0 --class native '%s' '%s'", tool, path, out);
             "varnesk convert --format mat7", sprintf("'%s' convert --op 0 --format mat7 '%s' '%s'", tool, path, out);
-            "peer: ReadColumns, save -7", peer(octave, module, path, out, "-7");
-            "peer: ReadColumns, save -v7.3 (Octave: HDF5)", peer(octave, module, path, out, "-v7.3")};
+            "peer: ReadColumns, then save -7", peer(octave, module, path, out)};
     for r = 1:rows (runs)
       [seconds, peak] = timed (runs{r, 2});
       written = dir (out);
@@ -42,10 +41,11 @@ function run_convert (count = 1e6)
   endfor
 endfunction
 
-function command = peer (octave, module, path, out, format)
+% Octave 7 writes no MAT v7.3 (save -v7.3 is not implemented).
+function command = peer (octave, module, path, out)
   command = sprintf (["'%s' --norc --no-history --quiet --eval \"addpath ('%s'); " ...
-                      "c = VarneskMatlabReadColumns (0, '%s'); save ('%s', '-struct', 'c', '%s');\""], ...
-                     octave, module, path, format, out);
+                      "c = VarneskMatlabReadColumns (0, '%s'); save ('-7', '%s', '-struct', 'c');\""], ...
+                     octave, module, path, out);
 endfunction
 
 function [seconds, peak] = timed (command)
