@@ -10,18 +10,19 @@ set -euo pipefail
 purpose=${1:-test}
 
 # The compiler and CMake, Octave with its MEX headers, VIGRA's headers (the
-# image type) and CLI11 (the tool's options).
-demo=(g++ cmake make octave-dev libvigraimpex-dev libcli11-dev)
+# image type), CLI11 (the tool's options), matio and HDF5 (its MAT files).
+demo=(g++ cmake make octave-dev libvigraimpex-dev libcli11-dev libmatio-dev libhdf5-dev
+      pkg-config)
 # gnuplot, its fonts and ghostscript let the examples draw PNG files without a
 # display; octave-parallel runs the parallel examples.
 examples=(gnuplot-nox fonts-freefont-otf ghostscript octave-parallel)
 # GoogleTest and Google Benchmark; clang-format; clang and its runtime for the
 # fuzzers; mingw-w64 and Wine build and run the C++ suite for 64- and 32-bit
 # Windows; g++-multilib builds it for 32-bit Linux; time and python3 measure
-# and decode the tool's output in its tests.
+# and decode the tool's output in its tests, python3-h5py reads its MAT v7.3.
 test=(googletest libgtest-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
       g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
-      g++-multilib time python3)
+      g++-multilib time python3 python3-h5py)
 
 case "$purpose" in
   demo) packages=("${demo[@]}") ;;

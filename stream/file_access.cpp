@@ -485,6 +485,8 @@ void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool sh
 // Windows has no signal for a broken pipe: the write fails by itself.
 void ReportBrokenPipesAsWriteErrors() {}
 
+bool IsTerminal(std::FILE* file) { return _isatty(_fileno(file)) != 0; }
+
 // main's argv is in the ANSI code page, which cannot hold every file name:
 // the arguments are read again from the UTF-16 command line.
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
@@ -847,6 +849,8 @@ void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool) {
 }
 
 void ReportBrokenPipesAsWriteErrors() { std::signal(SIGPIPE, SIG_IGN); }
+
+bool IsTerminal(std::FILE* file) { return isatty(fileno(file)) != 0; }
 
 // The arguments arrive as the bytes the caller passed: UTF-8 where the
 // system's names are.

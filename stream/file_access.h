@@ -141,6 +141,8 @@ void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool sh
 // A program that writes to a pipe whose reader left gets a failed write
 // (errno EPIPE) instead of being ended by a signal, so it can stop cleanly.
 void ReportBrokenPipesAsWriteErrors();
+// Whether the stream goes to a terminal (where a progress line is wanted).
+bool IsTerminal(std::FILE* file);
 
 // A program's arguments in UTF-8, its name first: on Windows read from the
 // UTF-16 command line (main's argv is in the ANSI code page), elsewhere

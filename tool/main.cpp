@@ -1,6 +1,7 @@
 // varnesk: the record files of the scanning system from the command line,
 // on the same core as the MATLAB module. `info` sums up the records of one
-// type, `dump` prints them as JSON or CSV lines as it reads them.
+// type, `dump` prints them as JSON or CSV lines as it reads them, `convert`
+// writes them to a MAT file as the columns reader's columns.
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
@@ -17,7 +18,11 @@
 #include "stream/file_access.h"
 #include "tool/info_report.h"
 #include "tool/output.h"
+#include "tool/progress.h"
 #include "tool/tool_operations.h"
+#if defined(VARNESK_HAVE_MATIO)
+#include "tool/convert.h"
+#endif
 
 namespace {
 
@@ -37,6 +42,10 @@ struct Options {
   std::string format = "jsonl";
   std::int64_t start = 0;
   std::int64_t max = -1;  // all
+  bool quiet = false;
+  std::string output;
+  std::string matFormat = "mat73";
+  std::string valueClass = "double";
 };
 
 std::string OperationList() {
@@ -103,16 +112,60 @@ int Dump(const Options& options) {
   FileRecordSource source(file.get(), options.start,
                           options.max < 0 ? HUGE_VAL : static_cast<double>(options.max));
   Output out(stdout);
+  Progress progress(stderr, file_access::PlainFileSize(file.get()) - options.start,
+                    !options.quiet && file_access::IsTerminal(stderr));
   try {
-    FindToolOperation(options.op)->dump(source, out, format);
+    FindToolOperation(options.op)->dump(source, out, format, progress);
   } catch (const std::bad_alloc&) {
     // The records before it are printed first.
     if (!out.Flush()) return OutputEnded(out);
     ReportRecord(source, kOutOfMemory);
     return kExitRecordFailed;
   }
+  progress.Finish();
   if (!out.Flush()) return OutputEnded(out);
   return StoppedAtAFailure(source) ? kExitRecordFailed : 0;
+}
+
+int Convert(const Options& options) {
+#if defined(VARNESK_HAVE_MATIO)
+  const OpenFile file = Open(options.path);
+  if (!file) return kExitRecordFailed;
+  FileRecordSource source(file.get(), options.start,
+                          options.max < 0 ? HUGE_VAL : static_cast<double>(options.max), true);
+  ConvertRequest request;
+  request.output = options.output;
+  request.format = options.matFormat == "mat7" ? ConvertFormat::Mat7 : ConvertFormat::Mat73;
+  request.native = options.valueClass == "native";
+  // Both passes read the file.
+  const std::int64_t size = file_access::PlainFileSize(file.get());
+  Progress progress(stderr, 2 * (size - options.start),
+                    size >= 0 && !options.quiet && file_access::IsTerminal(stderr));
+  std::string error;
+  ConvertOutcome outcome = ConvertOutcome::Failed;
+  try {
+    outcome = ConvertRecords(options.op, source, request, progress, error);
+  } catch (const std::bad_alloc&) {
+    progress.Finish();
+    ReportRecord(source, kOutOfMemory);
+    return kExitRecordFailed;
+  }
+  progress.Finish();
+  if (outcome == ConvertOutcome::RecordFailed) {
+    StoppedAtAFailure(source);
+    std::fprintf(stderr, "varnesk: nothing written to %s\n", options.output.c_str());
+    return kExitRecordFailed;
+  }
+  if (outcome == ConvertOutcome::Failed) {
+    std::fprintf(stderr, "varnesk: %s\n", error.c_str());
+    return kExitRecordFailed;
+  }
+  return 0;
+#else
+  (void)options;
+  std::fprintf(stderr, "varnesk: this build has no convert: it was made without matio and HDF5\n");
+  return kExitUsage;
+#endif
 }
 
 // A whole number from 0 to the largest 64-bit integer, in digits: CLI11
@@ -140,7 +193,7 @@ const char* UnknownCommand(const std::vector<std::string>& arguments) {
   for (std::size_t k = 1; k < arguments.size(); ++k) {
     const std::string& word = arguments[k];
     if (!word.empty() && word[0] == '-') continue;
-    return word == "info" || word == "dump" ? nullptr : word.c_str();
+    return word == "info" || word == "dump" || word == "convert" ? nullptr : word.c_str();
   }
   return nullptr;
 }
@@ -166,9 +219,29 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"jsonl", "csv"}));
   dump->add_option("--max", options.max, "read at most this many records")
       ->check(CLI::Validator(NonNegativeInt64, "COUNT"));
+  dump->add_flag("--quiet", options.quiet, "no progress line on a terminal");
+  CLI::App* convert = app.add_subcommand(
+      "convert",
+      "Writes the records to a MAT file as VarneskMatlabReadColumns returns them, each column a "
+      "variable; the file takes its place only when complete.");
+  AddFileOptions(*convert, options);
+  convert->add_option("OUT", options.output, "the MAT file to write")->required();
+  convert
+      ->add_option("--class", options.valueClass,
+                   "double: every value a double; native: the file's own classes")
+      ->check(CLI::IsMember({"double", "native"}));
+  convert
+      ->add_option("--format", options.matFormat,
+                   "mat73: MAT v7.3 (HDF5; partial reads, any size); mat7: MAT v7 (compressed; "
+                   "Octave loads it whole; each variable under 2 GiB)")
+      ->check(CLI::IsMember({"mat73", "mat7"}));
+  convert->add_option("--max", options.max, "read at most this many records")
+      ->check(CLI::Validator(NonNegativeInt64, "COUNT"));
+  convert->add_flag("--quiet", options.quiet, "no progress line on a terminal");
 
   if (const char* command = UnknownCommand(arguments)) {
-    std::fprintf(stderr, "varnesk: unknown command '%s': the commands are info and dump\n\n%s",
+    std::fprintf(stderr,
+                 "varnesk: unknown command '%s': the commands are info, dump and convert\n\n%s",
                  command, app.help().c_str());
     return kExitUsage;
   }
@@ -191,6 +264,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   try {
+    if (convert->parsed()) return Convert(options);
     return info->parsed() ? Info(options) : Dump(options);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "varnesk: %s\n", kOutOfMemory);

@@ -12,7 +12,8 @@ template <typename Record>
 struct RecordTool {
   // One record lives at a time, so memory does not grow with the file. A
   // CSV line holds an image's size alone: its pixels are skipped.
-  static std::int64_t Dump(FileRecordSource& source, Output& out, DumpFormat format) {
+  static std::int64_t Dump(FileRecordSource& source, Output& out, DumpFormat format,
+                           Progress& progress) {
     JsonWriter json(out);
     CsvWriter csv(out);
     source.Reader().SetSkimmingImages(format == DumpFormat::Csv);
@@ -29,6 +30,7 @@ struct RecordTool {
         return count;
       }
       ++count;
+      progress.Update(source.LastRecordEnd());
       if (format == DumpFormat::JsonLines) {
         WriteJson(json, record);
         json.EndLine();

@@ -8,6 +8,7 @@
 #include "records/file_record_source.h"
 #include "records/record_type.h"
 #include "tool/output.h"
+#include "tool/progress.h"
 #include "tool/record_summary.h"
 
 enum class DumpFormat { JsonLines, Csv };
@@ -18,7 +19,8 @@ struct ToolOperation {
   bool beginsWithVersion;  // its records begin with their format's version
   // Reads records from source until it stops or out failed, writing each;
   // returns how many were read.
-  std::int64_t (*dump)(FileRecordSource& source, Output& out, DumpFormat format);
+  std::int64_t (*dump)(FileRecordSource& source, Output& out, DumpFormat format,
+                       Progress& progress);
   // Reads records from source until it stops, noting each in summary.
   void (*summarize)(FileRecordSource& source, Summary& summary, const ToolOperation& operation);
 };

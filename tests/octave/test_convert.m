@@ -1,0 +1,248 @@
+% varnesk convert: the MAT v7 file loads in Octave as exactly the columns of
+% VarneskMatlabReadColumns, and the v7.3 file, read with h5py (Debian's own
+% Python) and with matio's reader, holds the same variables, classes and
+% bytes; Octave's own load of v7.3 agrees in what it reads. A failing record,
+% a bad option and a target that cannot be written leave no output.
+
+%!function tool = tool_path (name)
+%!  tool = fullfile (getenv ("VARNESK_MEX_DIR"), name);
+%!endfunction
+
+%!function [status, err] = convert (arguments)
+%!  status = system (sprintf ("'%s' convert --quiet %s 2> err.txt", ...
+%!                            tool_path ("varnesk"), arguments));
+%!  err = fileread ("err.txt");
+%!endfunction
+
+%!function dump = read_dump (command)
+%!  [status, out] = system (command);
+%!  assert (status == 0, "%s", out);
+%!  dump = jsondecode (out);
+%!endfunction
+
+%!function dump = h5py_dump (path)
+%!  script = fullfile (getenv ("VARNESK_OCTAVE_HELPERS"), "..", "..", "tool", "mat73_dump.py");
+%!  dump = read_dump (sprintf ("/usr/bin/python3 '%s' '%s' 2>&1", script, path));
+%!endfunction
+
+%!function dump = matio_dump (path)
+%!  dump = read_dump (sprintf ("'%s' '%s' 2>&1", tool_path ("mat_dump"), path));
+%!endfunction
+
+%!function bytes = hex_of (value)
+%!  if (ischar (value))
+%!    value = uint16 (double (value));
+%!  endif
+%!  bytes = reshape (lower (dec2hex (typecast (value(:), "uint8"), 2))', 1, []);
+%!endfunction
+
+%!function list = as_list (items)
+%!  if (isstruct (items))
+%!    list = num2cell (items);
+%!  else
+%!    list = items;
+%!  endif
+%!endfunction
+
+% Whether a dump says what value is: class, size and bytes, fields in order,
+% cells item by item; top is the file's variables (in name order).
+%!function ok = matches_dump (value, dump, where, top)
+%!  ok = strcmp (class (value), dump.class);
+%!  assert (ok, "%s: %s, not %s", where, dump.class, class (value));
+%!  if (isstruct (value))
+%!    names = fieldnames (value);
+%!    if (top)
+%!      names = sort (names);
+%!    endif
+%!    assert (isequal (names, cellstr (dump.names)), "%s: fields", where);
+%!    for k = 1:numel (names)
+%!      matches_dump (value.(names{k}), dump.fields.(names{k}), [where "." names{k}], false);
+%!    endfor
+%!    return;
+%!  endif
+%!  % MATLAB has no trailing singleton dimension: a stack of one image is H x W.
+%!  stored = dump.size(:)';
+%!  while (numel (stored) > 2 && stored(end) == 1)
+%!    stored(end) = [];
+%!  endwhile
+%!  assert (isequal (size (value), stored), "%s: size", where);
+%!  if (iscell (value))
+%!    items = as_list (dump.items);
+%!    assert (numel (items) == numel (value), "%s: items", where);
+%!    for k = 1:numel (value)
+%!      matches_dump (value{k}, items{k}, sprintf ("%s{%d}", where, k), false);
+%!    endfor
+%!  else
+%!    % JSON's "" comes back as [].
+%!    expected = reshape (char (dump.hex), 1, []);
+%!    assert (strcmp (hex_of (value), expected), "%s: values %s, not %s", where, expected, ...
+%!            hex_of (value));
+%!  endif
+%!endfunction
+
+% The same value in the same class and shape, fields in the same order.
+%!function identical (a, b, where)
+%!  assert (strcmp (class (a), class (b)), "%s: %s, not %s", where, class (a), class (b));
+%!  assert (isequal (size (a), size (b)), "%s: size", where);
+%!  if (isstruct (a))
+%!    assert (isequal (fieldnames (a), fieldnames (b)), "%s: fields", where);
+%!    names = fieldnames (a);
+%!    for k = 1:numel (names)
+%!      identical (a.(names{k}), b.(names{k}), [where "." names{k}]);
+%!    endfor
+%!  elseif (iscell (a))
+%!    for k = 1:numel (a)
+%!      identical (a{k}, b{k}, sprintf ("%s{%d}", where, k));
+%!    endfor
+%!  else
+%!    assert (isequal (a, b), "%s: values", where);
+%!  endif
+%!endfunction
+
+%!function value = name_ordered (value)
+%!  if (isstruct (value))
+%!    value = orderfields (value);
+%!    names = fieldnames (value);
+%!    for k = 1:numel (names)
+%!      value.(names{k}) = name_ordered (value.(names{k}));
+%!    endfor
+%!  endif
+%!endfunction
+
+% What Octave 7's load reads of MAT v7.3 as MATLAB would: no cells, no
+% single, no empty array.
+%!function ok = octave_reads_v73 (value)
+%!  if (isstruct (value))
+%!    ok = all (cellfun (@octave_reads_v73, struct2cell (value)));
+%!  else
+%!    ok = ! iscell (value) && ! isa (value, "single") && ! isempty (value);
+%!  endif
+%!endfunction
+
+%!function check_file (op, path, varargin)
+%!  for value_class = {"double", "native"}
+%!    columns = VarneskMatlabReadColumns (op, path, varargin{:}, "Class", value_class{1});
+%!    where = sprintf ("op %d, %s, %s", op, value_class{1}, path);
+%!    range = "";
+%!    if (numel (varargin) > 0)
+%!      range = sprintf ("--start %d --max %d", varargin{:});
+%!    endif
+%!    [status, err] = convert (sprintf ("--op %d --class %s %s --format mat7 '%s' out7.mat", ...
+%!                                      op, value_class{1}, range, path));
+%!    assert (status == 0, "%s", err);
+%!    identical (load ("out7.mat"), columns, [where ", mat7"]);
+%!    [status, err] = convert (sprintf ("--op %d --class %s %s '%s' out73.mat", ...
+%!                                      op, value_class{1}, range, path));
+%!    assert (status == 0, "%s", err);
+%!    matches_dump (columns, h5py_dump ("out73.mat"), [where ", v7.3 by h5py"], true);
+%!    matches_dump (columns, matio_dump ("out73.mat"), [where ", v7.3 by matio"], true);
+%!    state = warning ("off", "all");
+%!    loaded = load ("out73.mat");
+%!    warning (state);
+%!    names = fieldnames (columns);
+%!    for k = 1:numel (names)
+%!      if (octave_reads_v73 (columns.(names{k})))
+%!        % Octave's load orders a struct's fields by name.
+%!        identical (name_ordered (loaded.(names{k})), name_ordered (columns.(names{k})), ...
+%!                   [where ", v7.3 by Octave"]);
+%!      endif
+%!    endfor
+%!  endfor
+%!endfunction
+
+%!test
+%! % The sample files of the examples, and three records of every operation.
+%! addpath (getenv ("VARNESK_EXAMPLES"));
+%! files = varnesk_sample_files (pwd ());
+%! cases = {0, files.datasets; 1, files.combined; 2, files.scan_line;
+%!          3, files.object; 4, files.resampled_line; 6, files.fat};
+%! for k = 1:rows (cases)
+%!   check_file (cases{k, :});
+%! endfor
+%! for op = 0:6
+%!   check_file (op, write_file (sprintf ("three%d.bin", op), ...
+%!               [sample_record(op, 1), sample_record(op, 2), sample_record(op, 3)]));
+%! endfor
+
+%!test
+%! % Records whose sizes differ are cells; a range of records; no records at all.
+%! for op = [0, 2, 5]
+%!   one = sample_record (op, 1);
+%!   path = write_file ("mixed.bin", [one, sample_record(op, 2), sample_record(op, 3)]);
+%!   check_file (op, path, numel (one), 1);
+%!   check_file (op, path, 0, 0);
+%!   check_file (op, write_file ("none.bin", uint8 ([])));
+%! endfor
+
+%!test
+%! % A record that fails ends the conversion with its text and offset, and
+%! % leaves the target as it was.
+%! one = sample_record (0, 1);
+%! path = write_file ("cut.bin", [one, one(1:end - 3)]);
+%! fid = fopen ("kept.mat", "w"); fputs (fid, "old"); fclose (fid);
+%! for format = {"mat73", "mat7"}
+%!   [status, err] = convert (sprintf ("--op 0 --format %s '%s' kept.mat", format{1}, path));
+%!   assert (status, 1);
+%!   assert (! isempty (regexp (err, sprintf ("record 2 at offset %d: Incorrect character count", ...
+%!                                           numel (one)))), "%s", err);
+%!   assert (fileread ("kept.mat"), "old");
+%!   [status, err] = convert (sprintf ("--op 0 --format %s '%s' new.mat", format{1}, path));
+%!   assert (status, 1);
+%!   assert (exist ("new.mat", "file"), 0);
+%! endfor
+%! assert (numel (dir (".*.writing")), 0);
+
+%!test
+%! % Bad options are usage errors; a target in a missing folder names it.
+%! path = write_file ("one.bin", sample_record (0, 1));
+%! [status, err] = convert (sprintf ("--op 0 --format mat5 '%s' x.mat", path));
+%! assert (status, 2);
+%! assert (! isempty (strfind (err, "mat5")), "%s", err);
+%! [status, err] = convert (sprintf ("--op 0 --class single '%s' x.mat", path));
+%! assert (status, 2);
+%! [status, err] = convert (sprintf ("--op 0 '%s' missing/x.mat", path));
+%! assert (status, 1);
+%! assert (! isempty (strfind (err, "missing")), "%s", err);
+%! assert (exist ("x.mat", "file"), 0);
+
+%!test
+%! % Enough records for several blocks of the v7.3 writer, stacked (op 0)
+%! % and in cells (op 2's texts and lists): each block lands in its rows, as
+%! % h5py reads them, the same as matio reads the MAT v7 file written whole
+%! % (whose load equals the columns).
+%! % (Blocks of 32 MiB as the writer reckons a record: 150000 datasets make
+%! % three, 10200 lines two; h5py takes seconds to follow the lines' cells.)
+%! cases = {0, 50000; 2, 3400};
+%! for k = 1:rows (cases)
+%!   [op, count] = cases{k, :};
+%!   three = [sample_record(op, 1), sample_record(op, 2), sample_record(op, 3)];
+%!   path = write_file ("many.bin", repmat (three, 1, count));
+%!   columns = VarneskMatlabReadColumns (op, path);
+%!   assert (rows (columns.Time), 3 * count);
+%!   [status, err] = convert (sprintf ("--op %d '%s' many.mat", op, path));
+%!   assert (status == 0, "%s", err);
+%!   [status, err] = convert (sprintf ("--op %d --format mat7 '%s' many7.mat", op, path));
+%!   assert (status == 0, "%s", err);
+%!   assert (isequal (load ("many7.mat"), columns), "op %d: MAT v7", op);
+%!   assert (isequal (h5py_dump ("many.mat"), matio_dump ("many7.mat")), "op %d: v7.3", op);
+%! endfor
+
+%!test
+%! % The progress line: on a terminal for a file of some megabytes, never
+%! % with --quiet or when standard error is no terminal.
+%! three = [sample_record(0, 1), sample_record(0, 2), sample_record(0, 3)];
+%! path = write_file ("many.bin", repmat (three, 1, 50000));
+%! tool = tool_path ("varnesk");
+%! for command = {sprintf("convert --op 0 '%s' p.mat", path), sprintf("dump --op 0 '%s'", path)}
+%!   on_terminal = sprintf ("script -qec \"'%s' %s > /dev/null\" /dev/null", tool, command{1});
+%!   [status, out] = system (on_terminal);
+%!   assert (status, 0);
+%!   assert (! isempty (regexp (out, "[\\d.]+ of [\\d.]+ MB read, [\\d.]+ MB/s, \\d+:\\d\\d left")), ...
+%!           "%s", out);
+%!   [status, out] = system (strrep (on_terminal, command{1}, [command{1} " --quiet"]));
+%!   assert (status, 0);
+%!   assert (isempty (strtrim (out)), "%s", out);
+%!   [status, out] = system (sprintf ("'%s' %s 2>&1 > /dev/null", tool, command{1}));
+%!   assert (status, 0);
+%!   assert (isempty (out), "%s", out);
+%! endfor

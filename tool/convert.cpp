@@ -1,0 +1,82 @@
+#include "tool/convert.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "columns/column_filler.h"
+#include "columns/column_survey.h"
+#include "records/record_type.h"
+#include "stream/output_file.h"
+#include "tool/mat_columns.h"
+#include "tool/mat_files.h"
+
+namespace {
+
+constexpr const char* kChanged =
+    "the file changed while it was read, or cannot be read twice (a pipe)";
+
+template <typename Record>
+ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, Progress& progress,
+                       std::string& error) {
+  ShapeSurvey survey;
+  for (;;) {
+    Record record;
+    if (!source.Next(record)) break;
+    survey.Add(record);
+    progress.Update(source.LastRecordEnd());
+  }
+  if (source.StopReason() == Stop::Truncated || source.StopReason() == Stop::Rejected)
+    return ConvertOutcome::RecordFailed;
+  const std::size_t rows = survey.Records();
+  const ColumnsLayout layout = LayoutOf<Record>(survey, rows, request.native, false);
+
+  OutputFile file(request.output, false);
+  if (!file.Ok()) {
+    error = file.ErrorText();
+    return ConvertOutcome::Failed;
+  }
+  // Closed before the file is placed, or removed with it.
+  std::unique_ptr<MatOutput> mat = MakeMatOutput(
+      request.format == ConvertFormat::Mat7 ? MatFormat::V7 : MatFormat::V73, file.TemporaryPath());
+  if (!mat->Begin(layout, error)) return ConvertOutcome::Failed;
+
+  const std::int64_t firstPass = source.LastRecordEnd();
+  const std::unique_ptr<RecordSource> again = source.SecondPass(static_cast<double>(rows));
+  const std::size_t blockRows = std::max<std::size_t>(1, mat->BlockRows(layout));
+  ColumnsLayout block = layout;
+  std::size_t first = 0;
+  do {
+    block.rows = std::min(blockRows, rows - first);
+    MatColumns columns(block.fields, block.rows);
+    ColumnFiller<Record> filler(block, columns);
+    for (std::size_t k = 0; k < block.rows; ++k) {
+      Record record;
+      if (!again->Next(record) || !filler.Fill(record, k)) {
+        error = kChanged;
+        return ConvertOutcome::Failed;
+      }
+      progress.Update(firstPass + again->LastRecordEnd());
+    }
+    if (!mat->Append(columns, first, error)) return ConvertOutcome::Failed;
+    first += block.rows;
+  } while (first < rows);
+  if (again->LastRecordEnd() != source.LastRecordEnd()) {
+    error = kChanged;
+    return ConvertOutcome::Failed;
+  }
+  if (!mat->Close(error)) return ConvertOutcome::Failed;
+  if (!file.Commit()) {
+    error = file.ErrorText();
+    return ConvertOutcome::Failed;
+  }
+  return ConvertOutcome::Written;
+}
+
+}  // namespace
+
+ConvertOutcome ConvertRecords(int op, FileRecordSource& source, const ConvertRequest& request,
+                              Progress& progress, std::string& error) {
+  return VisitRecordType(op, [&](auto type) {
+    return Convert<typename decltype(type)::Type>(source, request, progress, error);
+  });
+}

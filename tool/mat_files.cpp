@@ -1,0 +1,460 @@
+#include "tool/mat_files.h"
+
+#include <hdf5.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Owns an HDF5 identifier.
+class Hid {
+ public:
+  using Closer = herr_t (*)(hid_t);
+  Hid() = default;
+  Hid(hid_t id_, Closer close_) : id(id_), close(close_) {}
+  Hid(Hid&& other) noexcept : id(other.id), close(other.close) { other.id = -1; }
+  Hid& operator=(Hid&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      id = other.id;
+      close = other.close;
+      other.id = -1;
+    }
+    return *this;
+  }
+  Hid(const Hid&) = delete;
+  Hid& operator=(const Hid&) = delete;
+  ~Hid() { Reset(); }
+  hid_t get() const { return id; }
+  bool ok() const { return id >= 0; }
+  // Closes now; false when that failed (the file's last writes).
+  bool Reset() {
+    const bool closed = id < 0 || close == nullptr || close(id) >= 0;
+    id = -1;
+    return closed;
+  }
+
+ private:
+  hid_t id = -1;
+  Closer close = nullptr;
+};
+
+const char* ClassName(matio_classes type) {
+  switch (type) {
+    case MAT_C_SINGLE:
+      return "single";
+    case MAT_C_INT64:
+      return "int64";
+    case MAT_C_INT16:
+      return "int16";
+    case MAT_C_UINT8:
+      return "uint8";
+    case MAT_C_CHAR:
+      return "char";
+    case MAT_C_CELL:
+      return "cell";
+    case MAT_C_STRUCT:
+      return "struct";
+    default:
+      return "double";
+  }
+}
+
+hid_t StorageType(matio_classes type) {
+  switch (type) {
+    case MAT_C_SINGLE:
+      return H5T_NATIVE_FLOAT;
+    case MAT_C_INT64:
+      return H5T_NATIVE_INT64;
+    case MAT_C_INT16:
+      return H5T_NATIVE_INT16;
+    case MAT_C_UINT8:
+      return H5T_NATIVE_UINT8;
+    case MAT_C_CHAR:
+      return H5T_NATIVE_UINT16;
+    default:
+      return H5T_NATIVE_DOUBLE;
+  }
+}
+
+matio_classes ClassOf(ElementClass element) {
+  switch (element) {
+    case ElementClass::Single:
+      return MAT_C_SINGLE;
+    case ElementClass::Int64:
+      return MAT_C_INT64;
+    case ElementClass::Int16:
+      return MAT_C_INT16;
+    case ElementClass::UInt8:
+      return MAT_C_UINT8;
+    default:
+      return MAT_C_DOUBLE;
+  }
+}
+
+bool StringAttribute(hid_t object, const char* name, const char* text) {
+  Hid type(H5Tcopy(H5T_C_S1), H5Tclose);
+  if (!type.ok() || H5Tset_size(type.get(), std::strlen(text)) < 0) return false;
+  Hid space(H5Screate(H5S_SCALAR), H5Sclose);
+  Hid attribute(H5Acreate2(object, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT),
+                H5Aclose);
+  return attribute.ok() && H5Awrite(attribute.get(), type.get(), text) >= 0;
+}
+
+bool NumberAttribute(hid_t object, const char* name, hid_t type, const void* value) {
+  Hid space(H5Screate(H5S_SCALAR), H5Sclose);
+  Hid attribute(H5Acreate2(object, name, type, space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+  return attribute.ok() && H5Awrite(attribute.get(), type, value) >= 0;
+}
+
+// MATLAB's list of a struct's field names, in their order.
+bool FieldNamesAttribute(hid_t group, const std::vector<const char*>& names) {
+  Hid character(H5Tcopy(H5T_C_S1), H5Tclose);
+  if (!character.ok() || H5Tset_size(character.get(), 1) < 0) return false;
+  Hid type(H5Tvlen_create(character.get()), H5Tclose);
+  std::vector<hvl_t> values(names.size());
+  for (std::size_t k = 0; k < names.size(); ++k)
+    values[k] = hvl_t{std::strlen(names[k]), const_cast<char*>(names[k])};
+  const hsize_t count = names.size();
+  Hid space(H5Screate_simple(1, &count, nullptr), H5Sclose);
+  Hid attribute(
+      H5Acreate2(group, "MATLAB_fields", type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT),
+      H5Aclose);
+  return attribute.ok() && H5Awrite(attribute.get(), type.get(), values.data()) >= 0;
+}
+
+Hid StructGroup(hid_t location, const char* name, const std::vector<const char*>& fields) {
+  Hid group(H5Gcreate2(location, name, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
+  if (!group.ok() || !StringAttribute(group.get(), "MATLAB_class", "struct") ||
+      !FieldNamesAttribute(group.get(), fields))
+    return Hid();
+  return group;
+}
+
+// A dataset of MATLAB dims (first dimension first), stored reversed as
+// MATLAB's HDF5 files hold column-major arrays, with its class.
+Hid ClassedDataset(hid_t location, const char* name, hid_t type, const char* className,
+                   const std::vector<std::size_t>& dims) {
+  std::vector<hsize_t> stored(dims.rbegin(), dims.rend());
+  Hid space(H5Screate_simple(static_cast<int>(stored.size()), stored.data(), nullptr), H5Sclose);
+  Hid dataset(H5Dcreate2(location, name, type, space.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+              H5Dclose);
+  if (!dataset.ok() || !StringAttribute(dataset.get(), "MATLAB_class", className)) return Hid();
+  return dataset;
+}
+
+// An empty array: its dims as the values, marked empty.
+bool WriteEmpty(hid_t location, const char* name, const char* className,
+                const std::vector<std::size_t>& dims) {
+  std::vector<std::uint64_t> values(dims.begin(), dims.end());
+  const hsize_t count = values.size();
+  Hid space(H5Screate_simple(1, &count, nullptr), H5Sclose);
+  Hid dataset(H5Dcreate2(location, name, H5T_NATIVE_UINT64, space.get(), H5P_DEFAULT, H5P_DEFAULT,
+                         H5P_DEFAULT),
+              H5Dclose);
+  const unsigned empty = 1;
+  return dataset.ok() && StringAttribute(dataset.get(), "MATLAB_class", className) &&
+         NumberAttribute(dataset.get(), "MATLAB_empty", H5T_NATIVE_UINT, &empty) &&
+         H5Dwrite(dataset.get(), H5T_NATIVE_UINT64, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) >=
+             0;
+}
+
+std::vector<std::size_t> DimsOf(const matvar_t* var) {
+  return std::vector<std::size_t>(var->dims, var->dims + var->rank);
+}
+
+std::size_t Count(const std::vector<std::size_t>& dims) {
+  std::size_t count = 1;
+  for (std::size_t d : dims) count *= d;
+  return count;
+}
+
+// A column in the file: its dataset or group, the fields of a struct.
+struct ColumnNode {
+  Hid object;
+  bool written = false;  // empty: complete when made
+  std::vector<ColumnNode> nested;
+};
+
+class Mat73Output final : public MatOutput {
+ public:
+  explicit Mat73Output(const std::string& path_) : path(path_) {}
+
+  bool Begin(const ColumnsLayout& layout, std::string& error) override {
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    // matio makes the file, with the header MATLAB looks for before the HDF5 data.
+    mat_t* made = Mat_CreateVer(path.c_str(), nullptr, MAT_FT_MAT73);
+    if (made == nullptr) {
+      error = "cannot create a MAT v7.3 file at " + path +
+              " (this matio may have been built without HDF5: --format mat7 writes MAT v7)";
+      return false;
+    }
+    Mat_Close(made);
+    file = Hid(H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT), H5Fclose);
+    if (!file.ok()) return Failed("open the new file", error);
+    root = Hid(H5Gopen2(file.get(), "/", H5P_DEFAULT), H5Gclose);
+    return Make(root.get(), layout.fields, layout.rows, columns, error);
+  }
+
+  std::size_t BlockRows(const ColumnsLayout& layout) const override {
+    const std::size_t perRecord = RecordBytes(layout.fields);
+    constexpr std::size_t kBlockBytes = std::size_t{32} << 20;
+    std::size_t rows = kBlockBytes / (perRecord == 0 ? 1 : perRecord);
+    if (rows < 1) rows = 1;
+    if (rows > 65536) rows = 65536;
+    return rows;
+  }
+
+  bool Append(MatColumns& block, std::size_t firstRow, std::string& error) override {
+    return block.Rows() == 0 || Write(columns, block, firstRow, error);
+  }
+
+  bool Close(std::string& error) override {
+    columns.clear();
+    refs.Reset();
+    root.Reset();
+    if (!file.Reset()) return Failed("complete the file", error);
+    return true;
+  }
+
+ private:
+  static std::size_t RecordBytes(const std::vector<ColumnLayout>& fields) {
+    std::size_t bytes = 0;
+    for (const ColumnLayout& column : fields) {
+      if (column.kind == ColumnKind::Nested)
+        bytes += RecordBytes(column.fields);
+      else if (column.kind == ColumnKind::Stack)
+        bytes += ElementSize(column.element) * (column.image ? column.height : 1) * column.width;
+      else if (column.kind == ColumnKind::Scalars)
+        bytes += 8;
+      else
+        bytes += 2048;  // a cell's variables, as measured on scan lines' texts and lists
+    }
+    return bytes;
+  }
+
+  bool Failed(const std::string& what, std::string& error) const {
+    error = "cannot " + what + " in " + path;
+    if (errno != 0) error += ": " + std::string(std::strerror(errno));
+    return false;
+  }
+
+  static std::vector<std::size_t> MatlabDims(const ColumnLayout& column, std::size_t rows) {
+    if (column.kind == ColumnKind::Stack)
+      return column.image ? std::vector<std::size_t>{column.height, column.width, rows}
+                          : std::vector<std::size_t>{rows, column.width};
+    return {rows, 1};
+  }
+
+  // Every column of fields at its final size; an empty one complete.
+  bool Make(hid_t location, const std::vector<ColumnLayout>& fields, std::size_t rows,
+            std::vector<ColumnNode>& nodes, std::string& error) {
+    nodes.resize(fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const ColumnLayout& column = fields[k];
+      ColumnNode& node = nodes[k];
+      if (column.kind == ColumnKind::Nested) {
+        std::vector<const char*> names;
+        for (const ColumnLayout& inner : column.fields) names.push_back(inner.name);
+        node.object = StructGroup(location, column.name, names);
+        if (!node.object.ok()) return Failed("make the struct " + std::string(column.name), error);
+        if (!Make(node.object.get(), column.fields, rows, node.nested, error)) return false;
+        continue;
+      }
+      const bool numeric = column.kind == ColumnKind::Scalars || column.kind == ColumnKind::Stack;
+      const char* className = numeric ? ClassName(ClassOf(column.element)) : "cell";
+      const std::vector<std::size_t> dims = MatlabDims(column, rows);
+      if (Count(dims) == 0) {
+        node.written = true;
+        if (!WriteEmpty(location, column.name, className, dims))
+          return Failed("write " + std::string(column.name), error);
+        continue;
+      }
+      const hid_t type = numeric ? StorageType(ClassOf(column.element)) : H5T_STD_REF_OBJ;
+      node.object = ClassedDataset(location, column.name, type, className, dims);
+      if (!node.object.ok()) return Failed("make " + std::string(column.name), error);
+    }
+    return true;
+  }
+
+  // The block's rows into each column's dataset, from firstRow on.
+  bool Write(std::vector<ColumnNode>& nodes, MatColumns& block, std::size_t firstRow,
+             std::string& error) {
+    const std::vector<ColumnLayout>& fields = block.Fields();
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const ColumnLayout& column = fields[k];
+      ColumnNode& node = nodes[k];
+      if (node.written) continue;
+      if (column.kind == ColumnKind::Nested) {
+        if (!Write(node.nested, block.NestedColumns(k), firstRow, error)) return false;
+        continue;
+      }
+      const matvar_t* var = block.Column(k);
+      const bool numeric = column.kind == ColumnKind::Scalars || column.kind == ColumnKind::Stack;
+      std::vector<hobj_ref_t> references;
+      if (!numeric) {
+        references.resize(block.Rows());
+        matvar_t** cells = static_cast<matvar_t**>(var->data);
+        for (std::size_t r = 0; r < block.Rows(); ++r)
+          if (!Reference(cells[r], references[r]))
+            return Failed("write " + std::string(column.name), error);
+      }
+      // The block's part, in the stored (reversed) order: the records' dimension is
+      // the first one stored for an image, the last for the others.
+      std::vector<std::size_t> blockDims = MatlabDims(column, block.Rows());
+      std::vector<hsize_t> count(blockDims.rbegin(), blockDims.rend());
+      std::vector<hsize_t> start(count.size(), 0);
+      start[column.kind == ColumnKind::Stack && column.image ? 0 : count.size() - 1] = firstRow;
+      Hid space(H5Dget_space(node.object.get()), H5Sclose);
+      Hid memory(H5Screate_simple(static_cast<int>(count.size()), count.data(), nullptr), H5Sclose);
+      const void* data = numeric ? var->data : static_cast<const void*>(references.data());
+      const hid_t type = numeric ? StorageType(ClassOf(column.element)) : H5T_STD_REF_OBJ;
+      if (!space.ok() || !memory.ok() ||
+          H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, start.data(), nullptr, count.data(),
+                              nullptr) < 0 ||
+          H5Dwrite(node.object.get(), type, memory.get(), space.get(), H5P_DEFAULT, data) < 0)
+        return Failed("write " + std::string(column.name), error);
+    }
+    return true;
+  }
+
+  // Writes var into /#refs# under a name of its own and refers to it.
+  bool Reference(const matvar_t* var, hobj_ref_t& reference) {
+    if (!refs.ok()) {
+      refs =
+          Hid(H5Gcreate2(file.get(), "/#refs#", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
+      if (!refs.ok()) return false;
+    }
+    std::string name;
+    for (std::uint64_t n = nextReference++;; n = n / 26 - 1) {
+      name.insert(name.begin(), static_cast<char>('a' + n % 26));
+      if (n < 26) break;
+    }
+    return WriteVar(refs.get(), name.c_str(), var) &&
+           H5Rcreate(&reference, refs.get(), name.c_str(), H5R_OBJECT, -1) >= 0;
+  }
+
+  // A record's own value, whole: numeric, text, cell or 1 x 1 struct.
+  bool WriteVar(hid_t location, const char* name, const matvar_t* var) {
+    const std::vector<std::size_t> dims = DimsOf(var);
+    const char* className = ClassName(var->class_type);
+    if (var->class_type == MAT_C_STRUCT) {
+      const unsigned count = Mat_VarGetNumberOfFields(const_cast<matvar_t*>(var));
+      char* const* names = Mat_VarGetStructFieldnames(var);
+      std::vector<const char*> fields(names, names + count);
+      Hid group = StructGroup(location, name, fields);
+      if (!group.ok()) return false;
+      for (unsigned k = 0; k < count; ++k) {
+        const matvar_t* field = Mat_VarGetStructFieldByIndex(const_cast<matvar_t*>(var), k, 0);
+        if (field == nullptr || !WriteVar(group.get(), fields[k], field)) return false;
+      }
+      return true;
+    }
+    if (Count(dims) == 0) return WriteEmpty(location, name, className, dims);
+    if (var->class_type == MAT_C_CELL) {
+      matvar_t** cells = static_cast<matvar_t**>(var->data);
+      std::vector<hobj_ref_t> references(Count(dims));
+      for (std::size_t k = 0; k < references.size(); ++k)
+        if (!Reference(cells[k], references[k])) return false;
+      Hid dataset = ClassedDataset(location, name, H5T_STD_REF_OBJ, className, dims);
+      return dataset.ok() && H5Dwrite(dataset.get(), H5T_STD_REF_OBJ, H5S_ALL, H5S_ALL, H5P_DEFAULT,
+                                      references.data()) >= 0;
+    }
+    const hid_t type = StorageType(var->class_type);
+    Hid dataset = ClassedDataset(location, name, type, className, dims);
+    if (!dataset.ok()) return false;
+    // MATLAB reads a char array's values as UTF-16 code units.
+    const int decode = 2;
+    if (var->class_type == MAT_C_CHAR &&
+        !NumberAttribute(dataset.get(), "MATLAB_int_decode", H5T_NATIVE_INT, &decode))
+      return false;
+    return H5Dwrite(dataset.get(), type, H5S_ALL, H5S_ALL, H5P_DEFAULT, var->data) >= 0;
+  }
+
+  std::string path;
+  Hid file;
+  Hid root;
+  Hid refs;
+  std::uint64_t nextReference = 0;
+  std::vector<ColumnNode> columns;
+};
+
+class Mat7Output final : public MatOutput {
+ public:
+  explicit Mat7Output(const std::string& path_) : path(path_) {}
+  ~Mat7Output() override {
+    if (mat != nullptr) Mat_Close(mat);
+  }
+
+  bool Begin(const ColumnsLayout& layout, std::string& error) override {
+    // Stacks are known now, before any is made.
+    for (const ColumnLayout& column : layout.fields)
+      if (!Fits(column.name, StackBytes(column, layout.rows), error)) return false;
+    mat = Mat_CreateVer(path.c_str(), nullptr, MAT_FT_MAT5);
+    if (mat == nullptr) {
+      error = "cannot create a MAT file at " + path;
+      return false;
+    }
+    return true;
+  }
+
+  std::size_t BlockRows(const ColumnsLayout& layout) const override { return layout.rows; }
+
+  bool Append(MatColumns& block, std::size_t, std::string& error) override {
+    for (std::size_t k = 0; k < block.Fields().size(); ++k) {
+      const char* name = block.Fields()[k].name;
+      OwnedVar var = block.Take(k);
+      if (!Fits(name, Mat_VarGetSize(var.get()), error)) return false;
+      if (Mat_VarWrite(mat, var.get(), MAT_COMPRESSION_ZLIB) != 0) {
+        error = "cannot write " + std::string(name) + " in " + path;
+        if (errno != 0) error += ": " + std::string(std::strerror(errno));
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool Close(std::string& error) override {
+    const int closed = Mat_Close(mat);
+    mat = nullptr;
+    if (closed != 0) {
+      error = "cannot complete " + path;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static std::size_t StackBytes(const ColumnLayout& column, std::size_t rows) {
+    if (column.kind == ColumnKind::Nested) {
+      std::size_t bytes = 0;
+      for (const ColumnLayout& inner : column.fields) bytes += StackBytes(inner, rows);
+      return bytes;
+    }
+    if (column.kind == ColumnKind::Scalars) return ElementSize(column.element) * rows;
+    if (column.kind != ColumnKind::Stack) return 0;
+    return ElementSize(column.element) * (column.image ? column.height : 1) * column.width * rows;
+  }
+
+  static bool Fits(const char* name, std::size_t bytes, std::string& error) {
+    if (bytes <= kMat7VariableLimit) return true;
+    char size[32];
+    std::snprintf(size, sizeof size, "%.2f", static_cast<double>(bytes) / (1u << 30));
+    error = "variable " + std::string(name) + " would take " + size +
+            " GiB, beyond the 2 GiB that a MAT v7 variable holds: write MAT v7.3 (--format mat73)" +
+            " or fewer records (--max)";
+    return false;
+  }
+
+  std::string path;
+  mat_t* mat = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<MatOutput> MakeMatOutput(MatFormat format, const std::string& path) {
+  if (format == MatFormat::V7) return std::unique_ptr<MatOutput>(new Mat7Output(path));
+  return std::unique_ptr<MatOutput>(new Mat73Output(path));
+}
