@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host.h"
 #include "mex/field_sink.h"
 #include "mex/whole_file_readers.h"
 #include "support/mex_call.h"
@@ -176,4 +177,13 @@ BENCHMARK(BM_FatResult2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageConversion)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The host's uninitialised arrays as MATLAB's: not written before the module
+// fills them.
+int main(int argc, char** argv) {
+  host::FillUninitialised(false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
