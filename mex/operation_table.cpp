@@ -105,9 +105,11 @@ struct RecordOperation {
   }
   static OwnedArray ReadColumns(RecordSource& source, bool native, bool allFields) {
     ShapeSurvey survey;
+    std::int64_t first = 0;
     for (;;) {
       Record record;
       if (!source.Next(record)) break;
+      if (survey.Records() == 0) first = source.RecordStart();
       survey.Add(record);
     }
     const std::size_t rows = survey.Records();
@@ -115,11 +117,9 @@ struct RecordOperation {
     MxColumns columns(layout);
     ColumnFiller<Record> filler(layout, columns);
     const std::unique_ptr<RecordSource> again = source.SecondPass(static_cast<double>(rows));
-    std::size_t read = 0;
-    for (; read < rows; ++read) {
-      Record record;
-      if (!again->Next(record) || !filler.Fill(record, read)) break;
-    }
+    const std::int64_t bytes = source.LastRecordEnd() - first;
+    const std::size_t batch = BatchRecords(rows == 0 ? 0 : bytes / static_cast<std::int64_t>(rows));
+    const std::size_t read = FillFromSource(*again, filler, 0, rows, batch);
     if (read != rows || again->LastRecordEnd() != source.LastRecordEnd())
       throw ModuleError("the file changed while it was read, or cannot be read twice (a pipe)");
     return columns.Finish();
