@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "columns/fill_in_ranges.h"
 #include "host.h"
 #include "mex/field_sink.h"
 #include "mex/whole_file_readers.h"
@@ -139,6 +140,17 @@ void BM_ColumnsDatasets(benchmark::State& state) {
 void BM_ColumnsDatasetsNative(benchmark::State& state) {
   ServeFile(state, DatasetFile(), 0, ReadColumns, true, true);
 }
+// The same on at most range(0) threads, any file of 1 MiB a thread or more
+// split (range(1): native).
+void BM_ColumnsDatasetsThreads(benchmark::State& state) {
+  const FillThreads before = FillThreadsNow();
+  FillThreads threads = before;
+  threads.most = static_cast<std::size_t>(state.range(0));
+  threads.leastBytes = std::int64_t{1} << 20;
+  SetFillThreads(threads);
+  ServeFile(state, DatasetFile(), 0, ReadColumns, true, state.range(1) != 0);
+  SetFillThreads(before);
+}
 void BM_IndexDatasets(benchmark::State& state) {
   ServeFile(state, DatasetFile(), 0, ReadIndex, true, false);
 }
@@ -166,6 +178,10 @@ void BM_PlainReadFatResults(benchmark::State& state) { PlainRead(state, FatResul
 
 BENCHMARK(BM_ColumnsDatasets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColumnsDatasetsNative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnsDatasetsThreads)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->ArgNames({"threads", "native"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexDatasets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadDatasets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexFatResults)->Unit(benchmark::kMillisecond);
