@@ -27,8 +27,8 @@
 // many records a range may begin. Tests make them small to put ranges into
 // small files.
 struct FillThreads {
-  std::size_t most = 4;
-  std::int64_t leastBytes = std::int64_t{8} << 20;
+  std::size_t most = 8;
+  std::int64_t leastBytes = std::int64_t{2} << 20;
   std::size_t stride = 1024;
 };
 void SetFillThreads(FillThreads threads);
