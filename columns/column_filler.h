@@ -256,8 +256,6 @@ bool column_filler::FillList(const ColumnLayout& column, ColumnsTarget& target, 
   DecideStacking(layout.fields, survey);
   return target.List(field, row, layout, [&](ColumnsTarget& itemTarget) {
     ColumnFiller<Item> filler(layout, itemTarget);
-    for (std::size_t k = 0; k < items.size(); ++k)
-      if (!filler.Fill(items[k], k)) return false;
-    return true;
+    return items.empty() || filler.Fill(items.data(), items.size(), 0);
   });
 }
