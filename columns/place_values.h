@@ -113,7 +113,7 @@ void PlaceRows(const NumericBlock& block, ElementClass element, std::size_t row,
   place_values::WithClass(block, element, [&](auto* out) {
     using Out = std::remove_reference_t<decltype(*out)>;
     Out* first = out + static_cast<std::ptrdiff_t>(row) * block.record;
-    if (block.record == 1) {
+    if (block.record == 1 && sizeof(Out) >= 8) {
       for (std::size_t j = 0; j < width; ++j) {
         Out* column = first + static_cast<std::ptrdiff_t>(j) * block.column;
         for (std::size_t k = 0; k < count; ++k)
