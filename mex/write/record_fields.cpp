@@ -30,8 +30,10 @@ struct NumericView : HostNumbers {
 
   // Element i as a double, and exactly for the integer classes: each is
   // looked at in its own type before it is converted.
-  ScalarNumber At(std::size_t i) const {
-    ScalarNumber number;
+  // (Set in place: a copy of the whole would be read back before the
+  // stores of its parts reached memory, which stalls.)
+  void At(std::size_t i, ScalarNumber& number) const {
+    number = ScalarNumber();
     Dispatch([&](auto* typed) {
       using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
       const T v = typed[i];
@@ -45,7 +47,6 @@ struct NumericView : HostNumbers {
         if (!number.beyondInt64) number.whole = static_cast<std::int64_t>(v);
       }
     });
-    return number;
   }
 };
 
@@ -271,7 +272,7 @@ class StructFields final : public RecordFields {
     const mxArray* a = Value(name);
     if (!IsRealNumeric(a) || mxGetNumberOfElements(a) != 1)
       return Fail("badValue", name, "must be a real numeric scalar, " + Not(a));
-    number = NumericView(a).At(0);
+    NumericView(a).At(0, number);
     return true;
   }
 
@@ -353,7 +354,10 @@ class ColumnFields final : public RecordFields {
       : RecordFields(problem), columns(columns_), rows(rows_), row(row_), origin(origin_) {}
   // Another struct of columns forgets what was found in the last.
   void Reset(const mxArray* columns_, std::size_t rows_, std::size_t row_, Origin origin_) {
-    if (columns_ != columns || rows_ != rows) known.clear();
+    if (columns_ != columns || rows_ != rows) {
+      known.clear();
+      last = 0;
+    }
     columns = columns_;
     rows = rows_;
     row = row_;
@@ -447,7 +451,7 @@ class ColumnFields final : public RecordFields {
       return Fail(
           "badValue", name,
           "must be a real numeric scalar, or an N x 1 column of them, " + Not(column.array));
-    number = column.view.At(row);
+    column.view.At(row, number);
     return true;
   }
 
@@ -461,9 +465,13 @@ class ColumnFields final : public RecordFields {
     std::size_t width = 0;            // K of an N x K matrix
   };
 
+  // Each record asks for the same fields in the same order, each a few
+  // times over: the last found and the one after it are looked at first.
   const Column& Find(const char* name) {
-    for (const Column& column : known)
-      if (column.name == name) return column;
+    if (last < known.size() && known[last].name == name) return known[last];
+    if (last + 1 < known.size() && known[last + 1].name == name) return known[++last];
+    for (last = 0; last < known.size(); ++last)
+      if (known[last].name == name) return known[last];
     Column column;
     column.name = name;
     column.array = mxGetField(columns, 0, name);
@@ -475,6 +483,7 @@ class ColumnFields final : public RecordFields {
     }
     // A row of one value each is both a scalar and a row of length one.
     known.push_back(column);
+    last = known.size() - 1;
     return known.back();
   }
   // Cell `row` of an N x 1 cell column.
@@ -489,6 +498,7 @@ class ColumnFields final : public RecordFields {
   std::size_t row;
   Origin origin;
   std::vector<Column> known;
+  std::size_t last = 0;  // in known
   std::vector<Child<ColumnFields>> nested;
   std::vector<Child<ColumnFields>> elements;
   std::vector<Child<DatasetRowFields>> datasetRows;
@@ -670,7 +680,6 @@ bool RecordFields::Fail(const char* mnemonic, const char* name, const std::strin
 }
 
 bool RecordFields::Scalar(const char* name, double& value) {
-  if (!Has(name)) return Fail("missing", name, "is missing");
   ScalarNumber number;
   if (!ScalarValue(name, number)) return false;
   value = number.value;
@@ -692,7 +701,6 @@ std::string NumberText(double value) {
 
 bool RecordFields::Whole(const char* name, std::int64_t low, std::int64_t high,
                          std::int64_t& value) {
-  if (!Has(name)) return Fail("missing", name, "is missing");
   ScalarNumber number;
   if (!ScalarValue(name, number)) return false;
   if (number.beyondInt64)

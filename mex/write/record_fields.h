@@ -102,10 +102,11 @@ class RecordFields {
   // To the next record: the next element, or the next row.
   virtual void MoveTo(std::size_t index) = 0;
   virtual bool Has(const char* name) = 0;
-  // A real number: a full scalar of any numeric or logical class.
+  // Of a field that Has: a real number, a full scalar of any numeric or
+  // logical class.
   bool Scalar(const char* name, double& value);
-  // A whole number within low..high (a count, a flag, a time), checked in
-  // the value's own class before it is converted.
+  // Of a field that Has: a whole number within low..high (a count, a flag,
+  // a time), checked in the value's own class before it is converted.
   bool Whole(const char* name, std::int64_t low, std::int64_t high, std::int64_t& value);
   // A character row (or an empty array).
   virtual bool Text(const char* name, std::string& text) = 0;

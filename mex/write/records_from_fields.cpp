@@ -93,13 +93,20 @@ constexpr std::int64_t Highest() {
 constexpr double kFloatMax = std::numeric_limits<float>::max();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// A whole number within -32768..32767 (NaN is not).
-inline bool SampleFits(double v, std::int16_t& out) {
-  const bool inside = v >= -32768.0 && v <= 32767.0;
-  const std::int32_t whole = static_cast<std::int32_t>(inside ? v : 0.0);
-  out = static_cast<std::int16_t>(whole);
-  return inside & (static_cast<double>(whole) == v);
+// Whether v is a whole number within low..high (a range of less than 2^31),
+// with it as Int: v plus 1.5 * 2^52 has v rounded to a whole number in its
+// low bits, and gives v back when less that number is v itself. Nothing
+// branches, so that the loops over rows and images vectorize.
+template <typename Int>
+inline bool WholeIn(double v, double low, double high, Int& out) {
+  constexpr double kRounder = 6755399441055744.0;
+  const double rounded = v + kRounder;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &rounded, sizeof bits);
+  out = static_cast<Int>(static_cast<std::make_unsigned_t<Int>>(bits));
+  return (v >= low) & (v <= high) & (rounded - kRounder == v);
 }
+inline bool SampleFits(double v, std::int16_t& out) { return WholeIn(v, -32768.0, 32767.0, out); }
 // Anything but a finite value beyond float32's (NaN and the infinities
 // are kept).
 inline bool FloatFits(double v, float& out) {
@@ -109,12 +116,7 @@ inline bool FloatFits(double v, float& out) {
   return !beyond;
 }
 // A whole number within 0..255.
-inline bool ByteFits(double v, unsigned char& out) {
-  const bool inside = v >= 0.0 && v <= 255.0;
-  const std::int32_t whole = static_cast<std::int32_t>(inside ? v : 0.0);
-  out = static_cast<unsigned char>(whole);
-  return inside & (static_cast<double>(whole) == v);
-}
+inline bool ByteFits(double v, unsigned char& out) { return WholeIn(v, 0.0, 255.0, out); }
 inline bool Fits(double v, std::int16_t& out) { return SampleFits(v, out); }
 inline bool Fits(double v, float& out) { return FloatFits(v, out); }
 inline bool Fits(double v, unsigned char& out) { return ByteFits(v, out); }
@@ -131,8 +133,12 @@ bool RowInto(const S* in, std::size_t stride, std::size_t count, T* out) {
     return true;
   } else {
     bool fits = true;
-    for (std::size_t j = 0; j < count; ++j)
-      fits &= Fits(static_cast<double>(in[j * stride]), out[j]);
+    if (stride == 1) {
+      for (std::size_t j = 0; j < count; ++j) fits &= Fits(static_cast<double>(in[j]), out[j]);
+    } else {
+      for (std::size_t j = 0; j < count; ++j)
+        fits &= Fits(static_cast<double>(in[j * stride]), out[j]);
+    }
     return fits;
   }
 }
