@@ -1,9 +1,10 @@
 % The writer's benchmark: 1e6 raw sample datasets (96 samples, three
 % temperatures) and 16 fat results of 2048 x 2048, written by
 % VarneskMatlabWrite from the columns VarneskMatlabReadColumns gives (double
-% and native), against two floors, one fwrite of the same bytes already
-% encoded, alone and followed by the fsync that the writer makes before its
-% file takes the target's place (VarneskWriteFloor, bench/octave), and
+% and native), against the floors, one fwrite of the same bytes already
+% encoded: Octave's, and C's (VarneskWriteFloor, bench/octave) alone and
+% followed by the fsync that the writer makes before its file takes the
+% target's place; and
 % against the vectorized encoder a user would write for the datasets
 % (typecast the columns into one byte matrix, then one fwrite). Times are
 % medians; every output is checked to be the same bytes. `others` names
@@ -28,8 +29,9 @@ function run_write (dataset_count = 1e6, fat_count = 16, repetitions = 3, others
   columns.ExtraLong = zeros (dataset_count, 1);
   VarneskMatlabWrite (0, source, columns);
   native = VarneskMatlabReadColumns (0, source, "Class", "native", "AllFields", true);
-  report ([{"floor: one fwrite of the bytes", @() write_bytes (out, source_bytes (source));
-            "floor: fwrite + fsync", @() VarneskWriteFloor (out, source_bytes (source));
+  report ([{"floor: Octave fwrite of the bytes", @() write_bytes (out, source_bytes (source));
+            "floor: C fwrite + fsync", @() VarneskWriteFloor (out, source_bytes (source), true);
+            "C fwrite", @() VarneskWriteFloor (out, source_bytes (source), false);
             "vectorized typecast + fwrite", @() write_datasets_vectorized (out, native)};
            writers([{"VarneskMatlabWrite"}, others], 0, out, columns, native)], ...
           repetitions, source, out);
@@ -42,8 +44,9 @@ function run_write (dataset_count = 1e6, fat_count = 16, repetitions = 3, others
   fat.FatResult = repmat (image, 1, 1, fat_count);
   VarneskMatlabWrite (6, source, fat);
   fat_native = VarneskMatlabReadColumns (6, source, "Class", "native");
-  report ([{"floor: one fwrite of the bytes", @() write_bytes (out, source_bytes (source));
-            "floor: fwrite + fsync", @() VarneskWriteFloor (out, source_bytes (source))};
+  report ([{"floor: Octave fwrite of the bytes", @() write_bytes (out, source_bytes (source));
+            "floor: C fwrite + fsync", @() VarneskWriteFloor (out, source_bytes (source), true);
+            "C fwrite", @() VarneskWriteFloor (out, source_bytes (source), false)};
            writers([{"VarneskMatlabWrite"}, others], 6, out, fat, fat_native)], ...
           repetitions, source, out);
 endfunction
@@ -97,6 +100,11 @@ function report (writers, repetitions, source, out)
     times = zeros (1, repetitions);
     for r = 1:repetitions
       source_bytes (source);
+      % What the last write left for the disk is stored first: each write,
+      % and its fsync, starts from the same state.
+      if (isunix ())
+        system ("sync");
+      endif
       tic;
       writers{w, 2} ();
       times(r) = toc;

@@ -1,8 +1,8 @@
-// The writer's floor with its durability: VarneskWriteFloor(path, bytes)
-// writes the uint8 bytes to path in one fwrite and has the system store
-// them on the disk (the same call the writer makes before it puts its file
-// in place), so that a writer's time beside it is the cost of everything
-// but the disk.
+// The writer's floors: VarneskWriteFloor(path, bytes, store) writes the
+// uint8 bytes to path in one fwrite and, when store is true, has the system
+// store them on the disk (the same call the writer makes before its file
+// takes the target's place), so that a writer's time beside it is the cost
+// of everything but the disk.
 #include <cstdio>
 #include <string>
 
@@ -12,8 +12,9 @@
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   (void)nlhs;
   (void)plhs;
-  if (nrhs != 2 || !mxIsChar(prhs[0]) || !mxIsUint8(prhs[1]))
-    mexErrMsgIdAndTxt("VarneskWriteFloor:arguments", "Expected (path, uint8 bytes).");
+  if (nrhs != 3 || !mxIsChar(prhs[0]) || !mxIsUint8(prhs[1]) || mxGetNumberOfElements(prhs[2]) != 1)
+    mexErrMsgIdAndTxt("VarneskWriteFloor:arguments", "Expected (path, uint8 bytes, store).");
+  const bool store = mxIsLogicalScalarTrue(prhs[2]);
   char* path = mxArrayToString(prhs[0]);
   if (path == nullptr) mexErrMsgIdAndTxt("VarneskWriteFloor:arguments", "No path.");
   std::FILE* file = std::fopen(path, "wb");
@@ -21,8 +22,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (file == nullptr) mexErrMsgIdAndTxt("VarneskWriteFloor:open", "Cannot open the file.");
   const std::size_t n = mxGetNumberOfElements(prhs[1]);
   std::string reason;
-  const bool written =
-      std::fwrite(mxGetData(prhs[1]), 1, n, file) == n && file_access::CommitToDisk(file, reason);
+  const bool written = std::fwrite(mxGetData(prhs[1]), 1, n, file) == n &&
+                       (!store || file_access::CommitToDisk(file, reason));
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) mexErrMsgIdAndTxt("VarneskWriteFloor:write", "The write failed.");
 }
