@@ -34,6 +34,11 @@ struct NumericView : HostNumbers {
   // stores of its parts reached memory, which stalls.)
   void At(std::size_t i, ScalarNumber& number) const {
     number = ScalarNumber();
+    // The most common class without the dispatch.
+    if (id == mxDOUBLE_CLASS) {
+      number.value = static_cast<const double*>(data)[i];
+      return;
+    }
     Dispatch([&](auto* typed) {
       using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
       const T v = typed[i];
@@ -373,15 +378,16 @@ class ColumnFields final : public RecordFields {
   bool Numbers(const char* name, NumberRow& values) override {
     const Column& column = Find(name);
     const mxArray* a = column.array;
-    if (a != nullptr && mxIsCell(a)) {
-      if (VectorValues(Cell(name), values)) return true;
-    } else if (column.stacks != Stacks::Nothing) {
+    // Numbers stacked (never a cell) asked first: the host is asked nothing.
+    if (column.stacks != Stacks::Nothing) {
       // An N x 1 column is also a row of one value per record.
       static_cast<HostNumbers&>(values) = column.view;
       values.first = row;
       values.stride = rows;
       values.count = column.width;
       return true;
+    } else if (a != nullptr && mxIsCell(a)) {
+      if (VectorValues(Cell(name), values)) return true;
     }
     return Fail("badValue", name, "must be an N x K matrix or an N x 1 cell of rows, " + Not(a));
   }
