@@ -1,8 +1,9 @@
-// Where the writer takes one record's values from: an element of a struct
-// array (or the 1 x 1 struct of VarneskMatlab) or a row of the columns of
-// VarneskMatlabReadColumns. Each getter checks the value's class and shape;
-// when it does not fit, it says so in the problem, naming the field, and
-// returns false for the caller to pass on.
+// Where the writer takes one record's values from, as any host gives them:
+// in MATLAB an element of a struct array (or the 1 x 1 struct of
+// VarneskMatlab) or a row of the columns of VarneskMatlabReadColumns
+// (mex/write/mx_record_fields.h). Each getter checks the value's class and
+// shape; when it does not fit, it says so in the problem, naming the field,
+// and returns false for the caller to pass on. Nothing here knows a host.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "mex.h"
 
 // What is wrong with the records to write: an identifier's mnemonic and the
 // text after "record N: ".
@@ -39,42 +38,54 @@ struct NumberMatrix {
   std::vector<double> values;
 };
 
-// Numbers where the host keeps them, in their own class, for the writer to
+// The element types a host keeps numbers in.
+enum class NumberType {
+  Double,
+  Single,
+  Bool,
+  Int8,
+  UInt8,
+  Int16,
+  UInt16,
+  Int32,
+  UInt32,
+  Int64,
+  UInt64
+};
+
+// Numbers where the host keeps them, in their own type, for the writer to
 // check and convert straight into a record's storage.
 struct HostNumbers {
-  HostNumbers() = default;
-  explicit HostNumbers(const mxArray* a) : id(mxGetClassID(a)), data(mxGetData(a)) {}
-
   // work(p) with p the storage as a pointer to its element type.
   template <typename Work>
   void Dispatch(Work&& work) const {
-    switch (id) {
-      case mxDOUBLE_CLASS:
+    switch (type) {
+      case NumberType::Double:
         return work(static_cast<const double*>(data));
-      case mxSINGLE_CLASS:
+      case NumberType::Single:
         return work(static_cast<const float*>(data));
-      case mxLOGICAL_CLASS:
-        return work(static_cast<const mxLogical*>(data));
-      case mxINT8_CLASS:
+      case NumberType::Bool:
+        return work(static_cast<const bool*>(data));
+      case NumberType::Int8:
         return work(static_cast<const std::int8_t*>(data));
-      case mxUINT8_CLASS:
+      case NumberType::UInt8:
         return work(static_cast<const std::uint8_t*>(data));
-      case mxINT16_CLASS:
+      case NumberType::Int16:
         return work(static_cast<const std::int16_t*>(data));
-      case mxUINT16_CLASS:
+      case NumberType::UInt16:
         return work(static_cast<const std::uint16_t*>(data));
-      case mxINT32_CLASS:
+      case NumberType::Int32:
         return work(static_cast<const std::int32_t*>(data));
-      case mxUINT32_CLASS:
+      case NumberType::UInt32:
         return work(static_cast<const std::uint32_t*>(data));
-      case mxINT64_CLASS:
+      case NumberType::Int64:
         return work(static_cast<const std::int64_t*>(data));
-      default:
+      case NumberType::UInt64:
         return work(static_cast<const std::uint64_t*>(data));
     }
   }
 
-  mxClassID id = mxUNKNOWN_CLASS;
+  NumberType type = NumberType::Double;
   const void* data = nullptr;
 };
 
@@ -142,10 +153,3 @@ class RecordFields {
 // A number in a problem's text: the shortest text that reads back as it,
 // NaN, Inf or -Inf.
 std::string NumberText(double value);
-
-// The fields of the first record of input for operation op, a struct array
-// or the columns form; MoveTo goes on to the others.
-std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op, WriteProblem& problem);
-// How many records the input holds (0 with the problem set when it has no
-// such form).
-std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem);
