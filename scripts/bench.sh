@@ -14,7 +14,7 @@ octave-cli --norc --no-history --no-window-system --quiet --eval \
   "addpath('$(pwd)/build'); addpath('$(pwd)/build/bench'); addpath('$(pwd)/bench/octave'); run_big_files(${BIG_DATASETS:-1000000}, ${BIG_FATS:-16})"
 echo "== Octave: writing (BIG_DATASETS datasets; BIG_FATS fat results)"
 octave-cli --norc --no-history --no-window-system --quiet --eval \
-  "addpath('$(pwd)/build'); addpath('$(pwd)/bench/octave'); run_write(${BIG_DATASETS:-1000000}, ${BIG_FATS:-16})"
+  "addpath('$(pwd)/build'); addpath('$(pwd)/build/bench'); addpath('$(pwd)/bench/octave'); run_write(${BIG_DATASETS:-1000000}, ${BIG_FATS:-16})"
 echo "== varnesk convert to MAT files (BIG_DATASETS datasets and a tenth of them)"
 octave-cli --norc --no-history --no-window-system --quiet --eval \
   "addpath('$(pwd)/build'); addpath('$(pwd)/bench/octave'); run_convert(${BIG_DATASETS:-1000000})"
