@@ -18,6 +18,12 @@ constexpr const char* kChanged =
 template <typename Record>
 ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, Progress& progress,
                        std::string& error) {
+  // Made first, so that a target that cannot be written is named before the file is read.
+  OutputFile file(request.output, false);
+  if (!file.Ok()) {
+    error = file.ErrorText();
+    return ConvertOutcome::Failed;
+  }
   ShapeSurvey survey;
   for (;;) {
     Record record;
@@ -30,11 +36,6 @@ ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, 
   const std::size_t rows = survey.Records();
   const ColumnsLayout layout = LayoutOf<Record>(survey, rows, request.native, false);
 
-  OutputFile file(request.output, false);
-  if (!file.Ok()) {
-    error = file.ErrorText();
-    return ConvertOutcome::Failed;
-  }
   // Closed before the file is placed, or removed with it.
   std::unique_ptr<MatOutput> mat = MakeMatOutput(
       request.format == ConvertFormat::Mat7 ? MatFormat::V7 : MatFormat::V73, file.TemporaryPath());

@@ -8,9 +8,12 @@
 %!  tool = fullfile (getenv ("VARNESK_MEX_DIR"), name);
 %!endfunction
 
-%!function [status, err] = convert (arguments)
-%!  status = system (sprintf ("'%s' convert --quiet %s 2> err.txt", ...
-%!                            tool_path ("varnesk"), arguments));
+%!function [status, err] = convert (arguments, piped)
+%!  command = sprintf ("'%s' convert --quiet %s 2> err.txt", tool_path ("varnesk"), arguments);
+%!  if (nargin > 1 && ! isempty (piped))
+%!    command = sprintf ("cat '%s' | %s", piped, command);
+%!  endif
+%!  status = system (command);
 %!  err = fileread ("err.txt");
 %!endfunction
 
@@ -193,17 +196,41 @@
 %! assert (numel (dir (".*.writing")), 0);
 
 %!test
-%! % Bad options are usage errors; a target in a missing folder names it.
+%! % Bad options are usage errors; a target that cannot be written, an input
+%! % that cannot be read twice, and the input itself as the target are named
+%! % before any record is read, and leave every file as it was.
 %! path = write_file ("one.bin", sample_record (0, 1));
-%! [status, err] = convert (sprintf ("--op 0 --format mat5 '%s' x.mat", path));
-%! assert (status, 2);
-%! assert (! isempty (strfind (err, "mat5")), "%s", err);
-%! [status, err] = convert (sprintf ("--op 0 --class single '%s' x.mat", path));
-%! assert (status, 2);
-%! [status, err] = convert (sprintf ("--op 0 '%s' missing/x.mat", path));
-%! assert (status, 1);
-%! assert (! isempty (strfind (err, "missing")), "%s", err);
-%! assert (exist ("x.mat", "file"), 0);
+%! symlink ("one.bin", "one_link.mat");
+%! link ("one.bin", "one_hard.bin");
+%! system ("mkfifo pipe.mat");
+%! mkdir ("folder.mat");
+%! % Each row: the arguments, the file piped to standard input, the exit code, a part of the text.
+%! cases = {sprintf("--format mat5 '%s' x.mat", path),  "",   2, "mat5";
+%!          sprintf("--class single '%s' x.mat", path), "",   2, "single";
+%!          sprintf("'%s' missing/x.mat", path),        "",   1, "missing";
+%!          sprintf("'%s' folder.mat", path),           "",   1, "folder";
+%!          sprintf("'%s' pipe.mat", path),             "",   1, "named pipe";
+%!          sprintf("'%s' '%s'", path, path),           "",   1, "the file being read";
+%!          sprintf("'%s' one_link.mat", path),         "",   1, "the file being read";
+%!          sprintf("'%s' one_hard.bin", path),         "",   1, "the file being read";
+%!          sprintf("/dev/stdin x.mat < '%s'", path),   "",   0, "";
+%!          "/dev/stdin x.mat",                         path, 1, "save it to a file first";
+%!          "missing.bin x.mat",                        "",   1, "missing.bin"};
+%! for k = 1:rows (cases)
+%!   [arguments, piped, expected, text] = cases{k, :};
+%!   [status, err] = convert (["--op 0 " arguments], piped);
+%!   assert (status == expected, "%s: %s", arguments, err);
+%!   assert (isempty (text) || ! isempty (strfind (err, text)), "%s: %s", arguments, err);
+%!   if (expected != 0)
+%!     assert (! exist ("x.mat", "file"), arguments);
+%!   endif
+%!   if (exist ("x.mat", "file"))
+%!     delete ("x.mat");
+%!   endif
+%! endfor
+%! assert (isequal (VarneskMatlabReadColumns (0, path), VarneskMatlabReadColumns (0, "one_hard.bin")));
+%! assert (fileread (path), char (sample_record (0, 1)));
+%! assert (numel (dir (".*.writing")), 0);
 
 %!test
 %! % Enough records for several blocks of the v7.3 writer, stacked (op 0)
