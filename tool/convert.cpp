@@ -7,6 +7,7 @@
 #include "columns/column_survey.h"
 #include "records/record_type.h"
 #include "stream/output_file.h"
+#include "tool/interrupt.h"
 #include "tool/mat_columns.h"
 #include "tool/mat_files.h"
 
@@ -26,6 +27,7 @@ ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, 
   }
   ShapeSurvey survey;
   for (;;) {
+    if (Interrupted()) return ConvertOutcome::Interrupted;
     Record record;
     if (!source.Next(record)) break;
     survey.Add(record);
@@ -51,6 +53,7 @@ ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, 
     MatColumns columns(block.fields, block.rows);
     ColumnFiller<Record> filler(block, columns);
     for (std::size_t k = 0; k < block.rows; ++k) {
+      if (Interrupted()) return ConvertOutcome::Interrupted;
       Record record;
       if (!again->Next(record) || !filler.Fill(record, k)) {
         error = kChanged;
@@ -66,6 +69,7 @@ ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, 
     return ConvertOutcome::Failed;
   }
   if (!mat->Close(error)) return ConvertOutcome::Failed;
+  if (Interrupted()) return ConvertOutcome::Interrupted;
   if (!file.Commit()) {
     error = file.ErrorText();
     return ConvertOutcome::Failed;

@@ -17,6 +17,7 @@
 #include "records/file_record_source.h"
 #include "stream/file_access.h"
 #include "tool/info_report.h"
+#include "tool/interrupt.h"
 #include "tool/output.h"
 #include "tool/progress.h"
 #include "tool/tool_operations.h"
@@ -158,6 +159,8 @@ int Convert(const Options& options) {
                     !options.quiet && file_access::IsTerminal(stderr));
   std::string error;
   ConvertOutcome outcome = ConvertOutcome::Failed;
+  // Its unfinished output is removed before the process ends.
+  CatchInterrupts();
   try {
     outcome = ConvertRecords(options.op, source, request, progress, error);
   } catch (const std::bad_alloc&) {
@@ -166,6 +169,10 @@ int Convert(const Options& options) {
     return kExitRecordFailed;
   }
   progress.Finish();
+  if (outcome == ConvertOutcome::Interrupted) {
+    std::fprintf(stderr, "varnesk: interrupted; nothing written to %s\n", options.output.c_str());
+    EndAsInterrupted();
+  }
   if (outcome == ConvertOutcome::RecordFailed) {
     StoppedAtAFailure(source);
     std::fprintf(stderr, "varnesk: nothing written to %s\n", options.output.c_str());

@@ -196,6 +196,33 @@
 %! assert (numel (dir (".*.writing")), 0);
 
 %!test
+%! % Ctrl-C or SIGTERM in the middle: the process ends by that signal, the
+%! % target is as it was and its unfinished new file is gone.
+%! three = [sample_record(2, 1), sample_record(2, 2), sample_record(2, 3)];
+%! path = write_file ("long.bin", repmat (three, 1, 20000));
+%! % Job control on, so that the background job takes SIGINT; the signal
+%! % comes once the new file is there.
+%! fid = fopen ("interrupt.sh", "w");
+%! fputs (fid, ["set -m; \"$1\" convert --quiet --op 2 --format \"$2\" \"$3\" kept.mat 2> err.txt &\n", ...
+%!              "while ! ls .kept.mat.*.writing > /dev/null 2>&1; do sleep 0.01; done\n", ...
+%!              "kill -s \"$4\" $!; wait $!\n"]);
+%! fclose (fid);
+%! cases = {"INT", 130; "TERM", 143};
+%! for format = {"mat73", "mat7"}
+%!   for k = 1:rows (cases)
+%!     [name, expected] = cases{k, :};
+%!     fid = fopen ("kept.mat", "w"); fputs (fid, "old"); fclose (fid);
+%!     status = system (sprintf ("bash interrupt.sh '%s' %s '%s' %s", tool_path ("varnesk"), ...
+%!                               format{1}, path, name));
+%!     where = sprintf ("%s, %s", format{1}, name);
+%!     assert (status == expected, "%s: exit %d; %s", where, status, fileread ("err.txt"));
+%!     assert (! isempty (strfind (fileread ("err.txt"), "interrupted")), where);
+%!     assert (fileread ("kept.mat"), "old");
+%!     assert (numel (dir (".*.writing")) == 0, where);
+%!   endfor
+%! endfor
+
+%!test
 %! % Bad options are usage errors; a target that cannot be written, an input
 %! % that cannot be read twice, and the input itself as the target are named
 %! % before any record is read, and leave every file as it was.
