@@ -50,7 +50,9 @@ ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, 
   std::size_t first = 0;
   do {
     block.rows = std::min(blockRows, rows - first);
-    MatColumns columns(block.fields, block.rows);
+    MatColumns columns(
+        block.fields, block.rows,
+        request.format == ConvertFormat::Mat7 ? TextForm::AsOctaveSaves : TextForm::Bytes);
     ColumnFiller<Record> filler(block, columns);
     for (std::size_t k = 0; k < block.rows; ++k) {
       if (Interrupted()) return ConvertOutcome::Interrupted;

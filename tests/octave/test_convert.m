@@ -166,6 +166,12 @@
 %!   check_file (op, write_file (sprintf ("three%d.bin", op), ...
 %!               [sample_record(op, 1), sample_record(op, 2), sample_record(op, 3)]));
 %! endfor
+%! % Texts beyond ASCII in UTF-8, to four bytes a character: MAT v7 holds
+%! % their characters, and Octave's load gives back the same bytes.
+%! texts = {char([50 51 32 0xC2 0xB0 67 44 32 53 32 0xC2 0xB5 109]), ...
+%!          char([0xE2 0x82 0xAC 32 0xE6 0x97 0xA5 32 0xF0 0x9F 0x98 0x80])};
+%! check_file (2, write_file ("texts.bin", [line_v4(1, 20, texts{1}, texts{2}, {[1 2]}, 1:6), ...
+%!                                          line_v4(2, 20, texts{2}, "", {}, 1:6)]));
 
 %!test
 %! % Records whose sizes differ are cells; a range of records; no records at all.
@@ -212,7 +218,7 @@
 %!   for k = 1:rows (cases)
 %!     [name, expected] = cases{k, :};
 %!     fid = fopen ("kept.mat", "w"); fputs (fid, "old"); fclose (fid);
-%!     status = system (sprintf ("bash interrupt.sh '%s' %s '%s' %s", tool_path ("varnesk"), ...
+%!     status = system (sprintf ("bash interrupt.sh '%s' %s '%s' %s 2> /dev/null", tool_path ("varnesk"), ...
 %!                               format{1}, path, name));
 %!     where = sprintf ("%s, %s", format{1}, name);
 %!     assert (status == expected, "%s: exit %d; %s", where, status, fileread ("err.txt"));
