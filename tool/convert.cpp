@@ -20,7 +20,7 @@ template <typename Record>
 ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, Progress& progress,
                        std::string& error) {
   // Made first, so that a target that cannot be written is named before the file is read.
-  OutputFile file(request.output, false);
+  OutputFile file(request.output, false, false);
   if (!file.Ok()) {
     error = file.ErrorText();
     return ConvertOutcome::Failed;

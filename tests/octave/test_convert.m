@@ -266,6 +266,33 @@
 %! assert (numel (dir (".*.writing")), 0);
 
 %!test
+%! % As a user that may not write there (nobody when this is root; the tool
+%! % goes beside the test, as nobody may not read the build folder): a
+%! % read-only target and a folder that takes no new file are refused before
+%! % anything is read, in the tool's own words, and left as they were.
+%! path = write_file ("one.bin", sample_record (0, 1));
+%! copyfile (tool_path ("varnesk"), "varnesk");
+%! fid = fopen ("ro.mat", "w"); fputs (fid, "old"); fclose (fid);
+%! mkdir ("locked");
+%! system ("chmod 755 . varnesk; chmod 644 one.bin; chmod 444 ro.mat; chmod 555 locked");
+%! prefix = "";
+%! if (getuid () == 0)
+%!   prefix = "runuser -u nobody -- ";
+%! endif
+%! cases = {"ro.mat",       "cannot write ro.mat: it is read-only for this user";
+%!          "locked/x.mat", "cannot create a temporary file in locked: Permission denied"};
+%! for k = 1:rows (cases)
+%!   [target, text] = cases{k, :};
+%!   [status, out] = system (sprintf ("%s./varnesk convert --op 0 one.bin %s 2>&1", prefix, target));
+%!   assert (status == 1, "%s: %s", target, out);
+%!   assert (! isempty (strfind (out, text)), "%s: %s", target, out);
+%!   % convert has no 'append' to offer.
+%!   assert (isempty (strfind (out, "append")), "%s: %s", target, out);
+%! endfor
+%! assert (fileread ("ro.mat"), "old");
+%! assert (numel (dir ("locked")), 2);
+
+%!test
 %! % Enough records for several blocks of the v7.3 writer, stacked (op 0)
 %! % and in cells (op 2's texts and lists): each block lands in its rows, as
 %! % h5py reads them, the same as matio reads the MAT v7 file written whole
