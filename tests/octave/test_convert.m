@@ -229,6 +229,27 @@
 %! endfor
 
 %!test
+%! % A write that fails midway (past the file size limit, as a full disk
+%! % would), in the first variable, a later one or the last: exit 1 with the
+%! % reason (matio's MAT v7 gives none: its file is found cut short), the
+%! % target as it was, no new file.
+%! three = [sample_record(2, 1), sample_record(2, 2), sample_record(2, 3)];
+%! path = write_file ("long.bin", repmat (three, 1, 20000));
+%! cases = {"mat73", 16, "File too large"; "mat7", 1, "cut short"; "mat7", 16, "cut short";
+%!          "mat7", 80, "cut short"};
+%! for k = 1:rows (cases)
+%!   [format, limit, text] = cases{k, :};
+%!   fid = fopen ("kept.mat", "w"); fputs (fid, "old"); fclose (fid);
+%!   [status, out] = system (sprintf ("bash -c \"trap '' XFSZ; ulimit -f %d; '%s' convert --quiet --op 2 --format %s '%s' kept.mat\" 2>&1", ...
+%!                                    limit, tool_path ("varnesk"), format, path));
+%!   where = sprintf ("%s, %d KiB", format, limit);
+%!   assert (status == 1, "%s: exit %d: %s", where, status, out);
+%!   assert (! isempty (strfind (out, text)), "%s: %s", where, out);
+%!   assert (fileread ("kept.mat"), "old");
+%!   assert (numel (dir (".*.writing")) == 0, where);
+%! endfor
+
+%!test
 %! % Bad options are usage errors; a target that cannot be written, an input
 %! % that cannot be read twice, and the input itself as the target are named
 %! % before any record is read, and leave every file as it was.
