@@ -1,15 +1,16 @@
-# matio (MAT files) and the HDF5 it writes v7.3 with, for the tool's convert.
+# matio (MAT files), the HDF5 it writes v7.3 with and the zlib of MAT v7, for
+# the tool's convert.
 # A build for another platform or word size, where Debian's libraries do not
 # link, makes the tool without convert, which then says so.
 function(find_matio)
   set(VARNESK_MATIO_FOUND FALSE PARENT_SCOPE)
   find_package(PkgConfig QUIET)
   if(PkgConfig_FOUND)
-    pkg_check_modules(VARNESK_MATIO_PC QUIET IMPORTED_TARGET matio hdf5)
+    pkg_check_modules(VARNESK_MATIO_PC QUIET IMPORTED_TARGET matio hdf5 zlib)
   endif()
   if(NOT VARNESK_MATIO_PC_FOUND)
-    message(WARNING "matio or HDF5 not found (libmatio-dev, libhdf5-dev): varnesk is built "
-                    "without convert")
+    message(WARNING "matio, HDF5 or zlib not found (libmatio-dev, libhdf5-dev, zlib1g-dev): "
+                    "varnesk is built without convert")
     return()
   endif()
   include(CheckCXXSourceCompiles)

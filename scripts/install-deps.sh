@@ -10,8 +10,8 @@ set -euo pipefail
 purpose=${1:-test}
 
 # The compiler and CMake, Octave with its MEX headers, VIGRA's headers (the
-# image type), CLI11 (the tool's options), matio and HDF5 (its MAT files).
-demo=(g++ cmake make octave-dev libvigraimpex-dev libcli11-dev libmatio-dev libhdf5-dev
+# image type), CLI11 (the tool's options), matio, HDF5 and zlib (its MAT files).
+demo=(g++ cmake make octave-dev libvigraimpex-dev libcli11-dev libmatio-dev libhdf5-dev zlib1g-dev
       pkg-config)
 # gnuplot, its fonts and ghostscript let the examples draw PNG files without a
 # display; octave-parallel runs the parallel examples.

@@ -76,7 +76,8 @@ std::string FolderText(const std::string& path) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path_, bool append_) : path(path_), append(append_) {
+OutputFile::OutputFile(const std::string& path_, bool append_, bool appendOffered_)
+    : path(path_), append(append_), appendOffered(appendOffered_) {
   if (append)
     OpenToAppend();
   else
@@ -139,7 +140,8 @@ void OutputFile::OpenToReplace() {
   if (outcome == OpenOutcome::Opened) return;
   std::string text = "cannot create a temporary file in " + FolderText(target) + ": " + reason;
   if (outcome == OpenOutcome::Denied)
-    text += " (a replace needs to create a file beside the target; 'append' writes in place)";
+    text += std::string(" (a replace needs to create a file beside the target") +
+            (appendOffered ? "; 'append' writes in place)" : ")");
   Fail(Failure::CannotOpen, text);
 }
 
@@ -221,7 +223,8 @@ bool OutputFile::CommitReplace() {
     case file_access::MoveStage::NotPermitted:
       Fail(Failure::WriteFailed, "replacing " + path + " failed: " + reason +
                                      " (a replace puts a new file in the old one's place, which "
-                                     "a plain write does not; 'append' writes in place)");
+                                     "a plain write does not" +
+                                     (appendOffered ? "; 'append' writes in place)" : ")"));
       return false;
     case file_access::MoveStage::MovedNotStored:
       Fail(Failure::WriteFailed, path + " was replaced, but storing its folder " +

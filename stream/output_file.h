@@ -18,8 +18,9 @@ class OutputFile {
  public:
   enum class Failure { None, NotRegularFile, ReadOnly, CannotOpen, WriteFailed };
 
-  // Opens; Ok() says whether it could, ErrorText() why not.
-  OutputFile(const std::string& path, bool append);
+  // Opens; Ok() says whether it could, ErrorText() why not. appendOffered:
+  // the caller offers 'append', so a replace that cannot be made names it.
+  OutputFile(const std::string& path, bool append, bool appendOffered = true);
   // Undoes everything unless Commit succeeded.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -52,6 +53,7 @@ class OutputFile {
   std::string temporary;  // the new file of a replace
   file_access::Node old;  // what was at the target
   bool append;
+  bool appendOffered;
   bool created = false;  // this call created the file it appends to
   std::int64_t originalSize = 0;
   std::FILE* file = nullptr;

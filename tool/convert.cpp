@@ -7,6 +7,7 @@
 #include "columns/column_survey.h"
 #include "records/record_type.h"
 #include "stream/output_file.h"
+#include "tool/interrupt.h"
 #include "tool/mat_columns.h"
 #include "tool/mat_files.h"
 
@@ -18,8 +19,15 @@ constexpr const char* kChanged =
 template <typename Record>
 ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, Progress& progress,
                        std::string& error) {
+  // Made first, so that a target that cannot be written is named before the file is read.
+  OutputFile file(request.output, false, false);
+  if (!file.Ok()) {
+    error = file.ErrorText();
+    return ConvertOutcome::Failed;
+  }
   ShapeSurvey survey;
   for (;;) {
+    if (Interrupted()) return ConvertOutcome::Interrupted;
     Record record;
     if (!source.Next(record)) break;
     survey.Add(record);
@@ -30,11 +38,6 @@ ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, 
   const std::size_t rows = survey.Records();
   const ColumnsLayout layout = LayoutOf<Record>(survey, rows, request.native, false);
 
-  OutputFile file(request.output, false);
-  if (!file.Ok()) {
-    error = file.ErrorText();
-    return ConvertOutcome::Failed;
-  }
   // Closed before the file is placed, or removed with it.
   std::unique_ptr<MatOutput> mat = MakeMatOutput(
       request.format == ConvertFormat::Mat7 ? MatFormat::V7 : MatFormat::V73, file.TemporaryPath());
@@ -47,9 +50,12 @@ ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, 
   std::size_t first = 0;
   do {
     block.rows = std::min(blockRows, rows - first);
-    MatColumns columns(block.fields, block.rows);
+    MatColumns columns(
+        block.fields, block.rows,
+        request.format == ConvertFormat::Mat7 ? TextForm::AsOctaveSaves : TextForm::Bytes);
     ColumnFiller<Record> filler(block, columns);
     for (std::size_t k = 0; k < block.rows; ++k) {
+      if (Interrupted()) return ConvertOutcome::Interrupted;
       Record record;
       if (!again->Next(record) || !filler.Fill(record, k)) {
         error = kChanged;
@@ -65,6 +71,7 @@ ConvertOutcome Convert(FileRecordSource& source, const ConvertRequest& request, 
     return ConvertOutcome::Failed;
   }
   if (!mat->Close(error)) return ConvertOutcome::Failed;
+  if (Interrupted()) return ConvertOutcome::Interrupted;
   if (!file.Commit()) {
     error = file.ErrorText();
     return ConvertOutcome::Failed;

@@ -21,10 +21,11 @@ struct ConvertRequest {
   std::int64_t inputBytes = 0;  // of both passes, for the progress line
 };
 
-enum class ConvertOutcome { Written, RecordFailed, Failed };
+enum class ConvertOutcome { Written, RecordFailed, Failed, Interrupted };
 
 // Reads op's records from source (which skims) and writes them to
 // request.output, in its place only when complete. RecordFailed: the source
-// stopped at a record that failed, nothing written; Failed: error says why.
+// stopped at a record that failed, nothing written; Failed: error says why;
+// Interrupted: a signal that CatchInterrupts notes came, nothing written.
 ConvertOutcome ConvertRecords(int op, FileRecordSource& source, const ConvertRequest& request,
                               Progress& progress, std::string& error);

@@ -17,6 +17,7 @@
 #include "records/file_record_source.h"
 #include "stream/file_access.h"
 #include "tool/info_report.h"
+#include "tool/interrupt.h"
 #include "tool/output.h"
 #include "tool/progress.h"
 #include "tool/tool_operations.h"
@@ -131,18 +132,35 @@ int Convert(const Options& options) {
 #if defined(VARNESK_HAVE_MATIO)
   const OpenFile file = Open(options.path);
   if (!file) return kExitRecordFailed;
+  // Both passes read the file.
+  const std::int64_t size = file_access::PlainFileSize(file.get());
+  if (size < 0) {
+    std::fprintf(stderr,
+                 "varnesk: cannot convert %s: it is read twice, and it is no plain file (a pipe "
+                 "reads once): save it to a file first\n",
+                 options.path.c_str());
+    return kExitRecordFailed;
+  }
+  // The replace would put the MAT file in place of the records.
+  file_access::FileIdentity in, out;
+  if (file_access::IdentityOf(file.get(), in) &&
+      file_access::IdentityAt(options.output.c_str(), out) && in == out) {
+    std::fprintf(stderr, "varnesk: cannot write %s: it is the file being read, %s\n",
+                 options.output.c_str(), options.path.c_str());
+    return kExitRecordFailed;
+  }
   FileRecordSource source(file.get(), options.start,
                           options.max < 0 ? HUGE_VAL : static_cast<double>(options.max), true);
   ConvertRequest request;
   request.output = options.output;
   request.format = options.matFormat == "mat7" ? ConvertFormat::Mat7 : ConvertFormat::Mat73;
   request.native = options.valueClass == "native";
-  // Both passes read the file.
-  const std::int64_t size = file_access::PlainFileSize(file.get());
   Progress progress(stderr, 2 * (size - options.start),
-                    size >= 0 && !options.quiet && file_access::IsTerminal(stderr));
+                    !options.quiet && file_access::IsTerminal(stderr));
   std::string error;
   ConvertOutcome outcome = ConvertOutcome::Failed;
+  // Its unfinished output is removed before the process ends.
+  CatchInterrupts();
   try {
     outcome = ConvertRecords(options.op, source, request, progress, error);
   } catch (const std::bad_alloc&) {
@@ -151,6 +169,10 @@ int Convert(const Options& options) {
     return kExitRecordFailed;
   }
   progress.Finish();
+  if (outcome == ConvertOutcome::Interrupted) {
+    std::fprintf(stderr, "varnesk: interrupted; nothing written to %s\n", options.output.c_str());
+    EndAsInterrupted();
+  }
   if (outcome == ConvertOutcome::RecordFailed) {
     StoppedAtAFailure(source);
     std::fprintf(stderr, "varnesk: nothing written to %s\n", options.output.c_str());

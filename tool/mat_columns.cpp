@@ -1,5 +1,6 @@
 #include "tool/mat_columns.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -65,6 +66,41 @@ void SetCell(matvar_t* cells, std::size_t index, OwnedVar cell) {
   Mat_VarSetCell(cells, static_cast<int>(index), cell.release());
 }
 
+// The UTF-16 code units of text when it is valid UTF-8 (no overlong form,
+// surrogate or code point beyond U+10FFFF); false, units untouched, else.
+bool Utf16Units(const std::string& text, std::vector<mat_uint16_t>& units) {
+  std::vector<mat_uint16_t> out;
+  for (std::size_t k = 0; k < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[k]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || text.size() - k < length) return false;
+    std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t n = 1; n < length; ++n) {
+      const unsigned char next = static_cast<unsigned char>(text[k + n]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000))
+      return false;
+    if (point < 0x10000) {
+      out.push_back(static_cast<mat_uint16_t>(point));
+    } else {
+      point -= 0x10000;
+      out.push_back(static_cast<mat_uint16_t>(0xD800 + (point >> 10)));
+      out.push_back(static_cast<mat_uint16_t>(0xDC00 + (point & 0x3FF)));
+    }
+    k += length;
+  }
+  units.swap(out);
+  return true;
+}
+
 void Rename(matvar_t* var, const char* name) {
   std::free(var->name);
   var->name = nullptr;
@@ -95,8 +131,8 @@ OwnedVar MakeNumericVar(const char* name, ElementClass element, std::size_t rank
   return var;
 }
 
-MatColumns::MatColumns(const std::vector<ColumnLayout>& fields_, std::size_t rows_)
-    : fields(fields_), rows(rows_), arrays(fields_.size()), nested(fields_.size()) {
+MatColumns::MatColumns(const std::vector<ColumnLayout>& fields_, std::size_t rows_, TextForm texts_)
+    : fields(fields_), rows(rows_), texts(texts_), arrays(fields_.size()), nested(fields_.size()) {
   for (std::size_t k = 0; k < fields.size(); ++k) {
     const ColumnLayout& column = fields[k];
     switch (column.kind) {
@@ -108,7 +144,7 @@ MatColumns::MatColumns(const std::vector<ColumnLayout>& fields_, std::size_t row
                                  : MakeNumeric({rows, column.width}, column.element);
         break;
       case ColumnKind::Nested:
-        nested[k].reset(new MatColumns(column.fields, rows));
+        nested[k].reset(new MatColumns(column.fields, rows, texts));
         break;
       default:
         arrays[k] = MakeCells(rows, 1);
@@ -146,9 +182,10 @@ NumericBlock MatColumns::Cell(std::size_t field, std::size_t row, std::size_t he
 // One byte, one character, as the MEX layer's mxCreateString makes them in
 // Octave; "" is 0 x 0 there too.
 void MatColumns::Text(std::size_t field, std::size_t row, const std::string& text) {
-  std::size_t dims[2] = {text.empty() ? 0u : 1u, text.size()};
   std::vector<mat_uint16_t> units(text.begin(), text.end());
   for (mat_uint16_t& unit : units) unit &= 0xFF;
+  if (texts == TextForm::AsOctaveSaves) Utf16Units(text, units);
+  std::size_t dims[2] = {units.empty() ? 0u : 1u, units.size()};
   OwnedVar var = Checked(Mat_VarCreate(nullptr, MAT_C_CHAR, MAT_T_UINT16, 2, dims,
                                        units.empty() ? nullptr : units.data(), 0));
   SetCell(arrays[field].get(), row, std::move(var));
@@ -158,7 +195,7 @@ ColumnsTarget& MatColumns::Nested(std::size_t field) { return *nested[field]; }
 
 bool MatColumns::List(std::size_t field, std::size_t row, const ColumnsLayout& items,
                       const FillItems& fill) {
-  MatColumns columns(items.fields, items.rows);
+  MatColumns columns(items.fields, items.rows, texts);
   const bool filled = fill(columns);
   SetCell(arrays[field].get(), row, columns.Finish(nullptr, true));
   return filled;

@@ -1,10 +1,16 @@
 #include "tool/mat_files.h"
 
 #include <hdf5.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "stream/file_access.h"
 
 namespace {
 
@@ -183,6 +189,11 @@ class Mat73Output final : public MatOutput {
   explicit Mat73Output(const std::string& path_) : path(path_) {}
 
   bool Begin(const ColumnsLayout& layout, std::string& error) override {
+    // A file whose close failed (a full disk) stays open inside HDF5, and
+    // closing it again as the library ends at exit crashes; its temporary
+    // file is removed by then, so there is nothing left to end. (Before the
+    // library's first call.)
+    H5dont_atexit();
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     // matio makes the file, with the header MATLAB looks for before the HDF5 data.
     mat_t* made = Mat_CreateVer(path.c_str(), nullptr, MAT_FT_MAT73);
@@ -412,6 +423,7 @@ class Mat7Output final : public MatOutput {
         if (errno != 0) error += ": " + std::string(std::strerror(errno));
         return false;
       }
+      ++variables;
     }
     return true;
   }
@@ -423,7 +435,7 @@ class Mat7Output final : public MatOutput {
       error = "cannot complete " + path;
       return false;
     }
-    return true;
+    return Whole(error);
   }
 
  private:
@@ -438,6 +450,69 @@ class Mat7Output final : public MatOutput {
     return ElementSize(column.element) * (column.image ? column.height : 1) * column.width * rows;
   }
 
+  // matio does not report a write that failed (a full disk, the file size
+  // limit): it drops the rest of the variable or the variables after it.
+  // So the file it made is read back: every variable an element whose
+  // compressed data inflates to its end, one element for each variable, and
+  // nothing after the last.
+  bool Whole(std::string& error) const {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(file_access::OpenForReading(path.c_str()),
+                                                         std::fclose);
+    if (!file) {
+      error = "cannot read back " + path + ": " + file_access::LastErrorText();
+      return false;
+    }
+    const std::int64_t size = file_access::PlainFileSize(file.get());
+    constexpr std::int64_t kHeader = 128;
+    constexpr std::uint32_t kCompressed = 15;
+    std::int64_t offset = kHeader;
+    std::size_t found = 0;
+    bool whole = size >= kHeader;
+    while (whole && offset < size) {
+      unsigned char tag[8];
+      whole = file_access::ReadAt(file.get(), offset, tag, sizeof tag) == sizeof tag &&
+              LittleEndian32(tag) == kCompressed &&
+              Inflates(file.get(), offset + 8, LittleEndian32(tag + 4), size);
+      offset += 8 + static_cast<std::int64_t>(LittleEndian32(tag + 4));
+      ++found;
+    }
+    if (whole && offset == size && found == variables) return true;
+    error = "writing " + path + " failed: it was cut short (a full disk or the file size limit?)";
+    return false;
+  }
+
+  // Whether the length bytes at offset are one whole zlib stream.
+  static bool Inflates(std::FILE* file, std::int64_t offset, std::uint32_t length,
+                       std::int64_t size) {
+    if (offset + length > size) return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    std::vector<unsigned char> in(std::size_t{1} << 16), out(std::size_t{1} << 18);
+    int status = Z_OK;
+    std::uint32_t left = length;
+    while (status == Z_OK && left > 0) {
+      const std::size_t chunk = std::min<std::size_t>(in.size(), left);
+      if (file_access::ReadAt(file, offset, in.data(), chunk) != chunk) break;
+      offset += static_cast<std::int64_t>(chunk);
+      left -= static_cast<std::uint32_t>(chunk);
+      stream.next_in = in.data();
+      stream.avail_in = static_cast<uInt>(chunk);
+      do {
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+      } while (status == Z_OK && stream.avail_in > 0);
+    }
+    const bool whole = status == Z_STREAM_END && left == 0 && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return whole;
+  }
+
+  static std::uint32_t LittleEndian32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  }
+
   static bool Fits(const char* name, std::size_t bytes, std::string& error) {
     if (bytes <= kMat7VariableLimit) return true;
     char size[32];
@@ -450,6 +525,7 @@ class Mat7Output final : public MatOutput {
 
   std::string path;
   mat_t* mat = nullptr;
+  std::size_t variables = 0;  // written, each one element of the file
 };
 
 }  // namespace

@@ -8,9 +8,12 @@
 %!  tool = fullfile (getenv ("VARNESK_MEX_DIR"), name);
 %!endfunction
 
-%!function [status, err] = convert (arguments)
-%!  status = system (sprintf ("'%s' convert --quiet %s 2> err.txt", ...
-%!                            tool_path ("varnesk"), arguments));
+%!function [status, err] = convert (arguments, piped)
+%!  command = sprintf ("'%s' convert --quiet %s 2> err.txt", tool_path ("varnesk"), arguments);
+%!  if (nargin > 1 && ! isempty (piped))
+%!    command = sprintf ("cat '%s' | %s", piped, command);
+%!  endif
+%!  status = system (command);
 %!  err = fileread ("err.txt");
 %!endfunction
 
@@ -163,6 +166,12 @@
 %!   check_file (op, write_file (sprintf ("three%d.bin", op), ...
 %!               [sample_record(op, 1), sample_record(op, 2), sample_record(op, 3)]));
 %! endfor
+%! % Texts beyond ASCII in UTF-8, to four bytes a character: MAT v7 holds
+%! % their characters, and Octave's load gives back the same bytes.
+%! texts = {char([50 51 32 0xC2 0xB0 67 44 32 53 32 0xC2 0xB5 109]), ...
+%!          char([0xE2 0x82 0xAC 32 0xE6 0x97 0xA5 32 0xF0 0x9F 0x98 0x80])};
+%! check_file (2, write_file ("texts.bin", [line_v4(1, 20, texts{1}, texts{2}, {[1 2]}, 1:6), ...
+%!                                          line_v4(2, 20, texts{2}, "", {}, 1:6)]));
 
 %!test
 %! % Records whose sizes differ are cells; a range of records; no records at all.
@@ -193,17 +202,116 @@
 %! assert (numel (dir (".*.writing")), 0);
 
 %!test
-%! % Bad options are usage errors; a target in a missing folder names it.
+%! % Ctrl-C or SIGTERM in the middle: the process ends by that signal, the
+%! % target is as it was and its unfinished new file is gone.
+%! three = [sample_record(2, 1), sample_record(2, 2), sample_record(2, 3)];
+%! path = write_file ("long.bin", repmat (three, 1, 20000));
+%! % Job control on, so that the background job takes SIGINT; the signal
+%! % comes once the new file is there.
+%! fid = fopen ("interrupt.sh", "w");
+%! fputs (fid, ["set -m; \"$1\" convert --quiet --op 2 --format \"$2\" \"$3\" kept.mat 2> err.txt &\n", ...
+%!              "while ! ls .kept.mat.*.writing > /dev/null 2>&1; do sleep 0.01; done\n", ...
+%!              "kill -s \"$4\" $!; wait $!\n"]);
+%! fclose (fid);
+%! cases = {"INT", 130; "TERM", 143};
+%! for format = {"mat73", "mat7"}
+%!   for k = 1:rows (cases)
+%!     [name, expected] = cases{k, :};
+%!     fid = fopen ("kept.mat", "w"); fputs (fid, "old"); fclose (fid);
+%!     status = system (sprintf ("bash interrupt.sh '%s' %s '%s' %s 2> /dev/null", tool_path ("varnesk"), ...
+%!                               format{1}, path, name));
+%!     where = sprintf ("%s, %s", format{1}, name);
+%!     assert (status == expected, "%s: exit %d; %s", where, status, fileread ("err.txt"));
+%!     assert (! isempty (strfind (fileread ("err.txt"), "interrupted")), where);
+%!     assert (fileread ("kept.mat"), "old");
+%!     assert (numel (dir (".*.writing")) == 0, where);
+%!   endfor
+%! endfor
+
+%!test
+%! % A write that fails midway (past the file size limit, as a full disk
+%! % would), in the first variable, a later one or the last: exit 1 with the
+%! % reason (matio's MAT v7 gives none: its file is found cut short), the
+%! % target as it was, no new file.
+%! three = [sample_record(2, 1), sample_record(2, 2), sample_record(2, 3)];
+%! path = write_file ("long.bin", repmat (three, 1, 20000));
+%! cases = {"mat73", 16, "File too large"; "mat7", 1, "cut short"; "mat7", 16, "cut short";
+%!          "mat7", 80, "cut short"};
+%! for k = 1:rows (cases)
+%!   [format, limit, text] = cases{k, :};
+%!   fid = fopen ("kept.mat", "w"); fputs (fid, "old"); fclose (fid);
+%!   [status, out] = system (sprintf ("bash -c \"trap '' XFSZ; ulimit -f %d; '%s' convert --quiet --op 2 --format %s '%s' kept.mat\" 2>&1", ...
+%!                                    limit, tool_path ("varnesk"), format, path));
+%!   where = sprintf ("%s, %d KiB", format, limit);
+%!   assert (status == 1, "%s: exit %d: %s", where, status, out);
+%!   assert (! isempty (strfind (out, text)), "%s: %s", where, out);
+%!   assert (fileread ("kept.mat"), "old");
+%!   assert (numel (dir (".*.writing")) == 0, where);
+%! endfor
+
+%!test
+%! % Bad options are usage errors; a target that cannot be written, an input
+%! % that cannot be read twice, and the input itself as the target are named
+%! % before any record is read, and leave every file as it was.
 %! path = write_file ("one.bin", sample_record (0, 1));
-%! [status, err] = convert (sprintf ("--op 0 --format mat5 '%s' x.mat", path));
-%! assert (status, 2);
-%! assert (! isempty (strfind (err, "mat5")), "%s", err);
-%! [status, err] = convert (sprintf ("--op 0 --class single '%s' x.mat", path));
-%! assert (status, 2);
-%! [status, err] = convert (sprintf ("--op 0 '%s' missing/x.mat", path));
-%! assert (status, 1);
-%! assert (! isempty (strfind (err, "missing")), "%s", err);
-%! assert (exist ("x.mat", "file"), 0);
+%! symlink ("one.bin", "one_link.mat");
+%! link ("one.bin", "one_hard.bin");
+%! system ("mkfifo pipe.mat");
+%! mkdir ("folder.mat");
+%! % Each row: the arguments, the file piped to standard input, the exit code, a part of the text.
+%! cases = {sprintf("--format mat5 '%s' x.mat", path),  "",   2, "mat5";
+%!          sprintf("--class single '%s' x.mat", path), "",   2, "single";
+%!          sprintf("'%s' missing/x.mat", path),        "",   1, "missing";
+%!          sprintf("'%s' folder.mat", path),           "",   1, "folder";
+%!          sprintf("'%s' pipe.mat", path),             "",   1, "named pipe";
+%!          sprintf("'%s' '%s'", path, path),           "",   1, "the file being read";
+%!          sprintf("'%s' one_link.mat", path),         "",   1, "the file being read";
+%!          sprintf("'%s' one_hard.bin", path),         "",   1, "the file being read";
+%!          sprintf("/dev/stdin x.mat < '%s'", path),   "",   0, "";
+%!          "/dev/stdin x.mat",                         path, 1, "save it to a file first";
+%!          "missing.bin x.mat",                        "",   1, "missing.bin"};
+%! for k = 1:rows (cases)
+%!   [arguments, piped, expected, text] = cases{k, :};
+%!   [status, err] = convert (["--op 0 " arguments], piped);
+%!   assert (status == expected, "%s: %s", arguments, err);
+%!   assert (isempty (text) || ! isempty (strfind (err, text)), "%s: %s", arguments, err);
+%!   if (expected != 0)
+%!     assert (! exist ("x.mat", "file"), arguments);
+%!   endif
+%!   if (exist ("x.mat", "file"))
+%!     delete ("x.mat");
+%!   endif
+%! endfor
+%! assert (isequal (VarneskMatlabReadColumns (0, path), VarneskMatlabReadColumns (0, "one_hard.bin")));
+%! assert (fileread (path), char (sample_record (0, 1)));
+%! assert (numel (dir (".*.writing")), 0);
+
+%!test
+%! % As a user that may not write there (nobody when this is root; the tool
+%! % goes beside the test, as nobody may not read the build folder): a
+%! % read-only target and a folder that takes no new file are refused before
+%! % anything is read, in the tool's own words, and left as they were.
+%! path = write_file ("one.bin", sample_record (0, 1));
+%! copyfile (tool_path ("varnesk"), "varnesk");
+%! fid = fopen ("ro.mat", "w"); fputs (fid, "old"); fclose (fid);
+%! mkdir ("locked");
+%! system ("chmod 755 . varnesk; chmod 644 one.bin; chmod 444 ro.mat; chmod 555 locked");
+%! prefix = "";
+%! if (getuid () == 0)
+%!   prefix = "runuser -u nobody -- ";
+%! endif
+%! cases = {"ro.mat",       "cannot write ro.mat: it is read-only for this user";
+%!          "locked/x.mat", "cannot create a temporary file in locked: Permission denied"};
+%! for k = 1:rows (cases)
+%!   [target, text] = cases{k, :};
+%!   [status, out] = system (sprintf ("%s./varnesk convert --op 0 one.bin %s 2>&1", prefix, target));
+%!   assert (status == 1, "%s: %s", target, out);
+%!   assert (! isempty (strfind (out, text)), "%s: %s", target, out);
+%!   % convert has no 'append' to offer.
+%!   assert (isempty (strfind (out, "append")), "%s: %s", target, out);
+%! endfor
+%! assert (fileread ("ro.mat"), "old");
+%! assert (numel (dir ("locked")), 2);
 
 %!test
 %! % Enough records for several blocks of the v7.3 writer, stacked (op 0)
