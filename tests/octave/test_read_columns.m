@@ -35,6 +35,42 @@
 %! endfor
 
 %!test
+%! % A file large enough to be filled in ranges on several threads (11 MB of
+%! % datasets) gives the rows written and the answers of a read one by one:
+%! % to its end, where a record late in the last range is rejected (records
+%! % after it) or cut short, from an offset to a limit; native columns hold
+%! % the same values.
+%! n = 2^18;
+%! t = (1:n)';
+%! written = struct ("Temperature", mod (t, 50), "Time", t, "e", mod (t * (1:8), 1000) - 500);
+%! VarneskMatlabWrite (0, fullfile (pwd (), "large.bin"), written);
+%! f = fopen ("large.bin");
+%! bytes = fread (f, Inf, "uint8=>uint8")';
+%! fclose (f);
+%! record = numel (bytes) / n;
+%! late = n - 300;
+%! unknown_version = le_bytes ("int32", [3 0]);
+%! % {bytes, start and limit, rows read, answers}
+%! cases = {bytes, {}, 1:n, {"", numel(bytes), "end"};
+%!          [bytes(1:record * late), unknown_version, bytes(record * late + 1:end)], {}, 1:late, ...
+%!          {"", record * late + 8, "rejected"};
+%!          bytes(1:record * late + 5), {}, 1:late, ...
+%!          {"Incorrect character count returned", record * late, "truncated"};
+%!          bytes, {record * 100007, 150001}, 100008:250008, {"", record * 250008, "count"}};
+%! for k = 1:rows (cases)
+%!   [content, from, kept, answers] = cases{k, :};
+%!   path = write_file ("ranges.bin", content);
+%!   expected = structfun (@(column) column(kept, :), written, "UniformOutput", false);
+%!   for cls = {"double", "native"}
+%!     [columns, e, o, s] = VarneskMatlabReadColumns (0, path, from{:}, "Class", cls{1});
+%!     assert ({e, o, s}, answers);
+%!     assert (structfun (@double, columns, "UniformOutput", false), expected);
+%!   endfor
+%!   [~, e, o, s] = VarneskMatlabReadAll (0, path, from{:});
+%!   assert ({e, o, s}, answers);
+%! endfor
+
+%!test
 %! % Sizes that differ between records give cells of the records' arrays.
 %! datasets = [dataset_v2([1 2 3], 2500, 1), dataset_v2([4 5], 2600, 2), dataset_v2([6 7 8], 2700, 3)];
 %! path = write_file ("sizes.bin", datasets);

@@ -2,8 +2,8 @@
 // gives: every answer of the call, in both classes and with 'AllFields', on
 // files whose ranges start anywhere (a range every few records, batches cut
 // short, records of several format versions, a file that ends inside a
-// record, a record limit); and a file that changed under the ranges is
-// refused as under one pass.
+// record or at a rejected one, a start offset, a record limit); and a file
+// that changed under the ranges is refused as under one pass.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,10 +42,10 @@ class ScopedRanges {
 };
 
 // [columns, errorText, endOffset, stopReason] of VarneskMatlabReadColumns.
-std::vector<ArrayPtr> ReadColumnsOf(int op, const std::string& path, double maxRecords, bool native,
-                                    bool allFields) {
+std::vector<ArrayPtr> ReadColumnsOf(int op, const std::string& path, double startOffset,
+                                    double maxRecords, bool native, bool allFields) {
   ArrayPtr arguments[] = {ArrayPtr(DoubleScalar(op)), ArrayPtr(mxCreateString(path.c_str())),
-                          ArrayPtr(DoubleScalar(0)), ArrayPtr(DoubleScalar(maxRecords))};
+                          ArrayPtr(DoubleScalar(startOffset)), ArrayPtr(DoubleScalar(maxRecords))};
   const mxArray* prhs[] = {arguments[0].get(), arguments[1].get(), arguments[2].get(),
                            arguments[3].get()};
   FileRequest request = CheckFileRequest("VarneskMatlabReadColumns", kNoOptions, 4, prhs);
@@ -78,6 +78,7 @@ struct RangesCase {
   int op;
   std::vector<std::uint8_t> bytes;
   double maxRecords;
+  double startOffset = 0;
 };
 
 void PrintTo(const RangesCase& c, std::ostream* os) { *os << c.name; }
@@ -89,6 +90,14 @@ std::vector<RangesCase> RangesCases() {
   const std::vector<std::uint8_t> twoSamples =
       Bytes().Le32(1).Le32(2).Le16(5).Le16(-6).Le16(2500).Le64(77);
   sizesDiffer.insert(sizesDiffer.end(), twoSamples.begin(), twoSamples.end());
+  // Reading stops at the record of an unknown version, late in the last
+  // range, with records after it.
+  std::vector<std::uint8_t> rejected = Records(0, 40, true);
+  const std::vector<std::uint8_t> unknownVersion = Bytes().Le32(3).Le32(0);
+  rejected.insert(rejected.end(), unknownVersion.begin(), unknownVersion.end());
+  const std::vector<std::uint8_t> after = Records(0, 5, true);
+  rejected.insert(rejected.end(), after.begin(), after.end());
+  const double record11 = static_cast<double>(Records(0, 11, true).size());
   return {
       {"DatasetsOfBothVersions", 0, Records(0, 41, true), HUGE_VAL},
       {"ColorResults", 5, Records(5, 23, false), HUGE_VAL},
@@ -96,6 +105,9 @@ std::vector<RangesCase> RangesCases() {
       {"FatAndColorNested", 1, Records(1, 19, false), HUGE_VAL},
       {"EndsInsideARecord", 0, cut, HUGE_VAL},
       {"RecordLimit", 0, Records(0, 40, true), 29},
+      {"RejectedAfterTheRanges", 0, rejected, HUGE_VAL},
+      {"FromAnOffsetWithALimit", 0, rejected, 23, record11},
+      {"FromAnOffsetToTheRejected", 0, rejected, HUGE_VAL, record11},
       {"SizesDifferOnePass", 0, sizesDiffer, HUGE_VAL},
       {"ScanLinesOnePass", 2, Records(2, 9, false), HUGE_VAL},
   };
@@ -110,12 +122,12 @@ TEST_P(ColumnsRanges, GiveWhatOnePassGives) {
   for (const bool native : {false, true}) {
     for (const bool allFields : {false, true}) {
       const std::vector<ArrayPtr> onePass =
-          ReadColumnsOf(c.op, path, c.maxRecords, native, allFields);
+          ReadColumnsOf(c.op, path, c.startOffset, c.maxRecords, native, allFields);
       ASSERT_NE(onePass[0].get(), nullptr);
       for (const std::size_t stride : {1, 2, 7}) {
         ScopedRanges ranges(stride);
         const std::vector<ArrayPtr> inRanges =
-            ReadColumnsOf(c.op, path, c.maxRecords, native, allFields);
+            ReadColumnsOf(c.op, path, c.startOffset, c.maxRecords, native, allFields);
         for (std::size_t k = 0; k < onePass.size(); ++k)
           EXPECT_TRUE(host::Equal(inRanges[k].get(), onePass[k].get()))
               << "output " << k << ", stride " << stride << ", native " << native << ", all fields "
