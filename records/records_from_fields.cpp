@@ -1,4 +1,4 @@
-#include "mex/write/records_from_fields.h"
+#include "records/records_from_fields.h"
 
 #include <cmath>
 #include <limits>
