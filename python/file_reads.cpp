@@ -1,0 +1,168 @@
+#include "python/file_reads.h"
+
+#include <limits>
+
+#include "columns/column_filler.h"
+#include "columns/column_survey.h"
+#include "records/record_forms.h"
+#include "records/record_type.h"
+#include "stream/file_access.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+OwnedFile Open(const std::string& path) {
+  OwnedFile file(file_access::OpenForReading(path.c_str()));
+  if (!file) throw BindingFailure(BindingFailure::Kind::CannotOpen, "Unable to open " + path);
+  return file;
+}
+
+ReadEnd EndOf(const FileRecordSource& source) {
+  return ReadEnd{source.Offset(), source.ErrorText(), source.StopReason()};
+}
+
+template <typename Record>
+std::unique_ptr<NumpyColumns> ColumnsOf(FileRecordSource& source, bool native, bool allFields) {
+  ShapeSurvey survey;
+  for (;;) {
+    Record record;
+    if (!source.Next(record)) break;
+    survey.Add(record);
+  }
+  const std::size_t rows = survey.Records();
+  const ColumnsLayout layout = LayoutOf<Record>(survey, rows, native, allFields);
+  auto columns = std::make_unique<NumpyColumns>(layout.fields, rows);
+  ColumnFiller<Record> filler(layout, *columns);
+  const std::unique_ptr<RecordSource> again = source.SecondPass(static_cast<double>(rows));
+  std::size_t read = 0;
+  for (; read < rows; ++read) {
+    Record record;
+    if (!again->Next(record) || !filler.Fill(record, read)) break;
+  }
+  if (read != rows || again->LastRecordEnd() != source.LastRecordEnd())
+    throw BindingFailure(BindingFailure::Kind::Changed,
+                         "the file changed while it was read, or cannot be read twice (a pipe)");
+  return columns;
+}
+
+// A record's index values after its offset: their names, or their values.
+struct IndexNames {
+  std::vector<const char*>& names;
+  template <typename T>
+  void Value(const char* name, T) {
+    names.push_back(name);
+  }
+};
+struct IndexValues {
+  std::vector<std::int64_t>& values;
+  template <typename T>
+  void Value(const char*, T value) {
+    values.push_back(static_cast<std::int64_t>(value));
+  }
+};
+
+template <typename Record>
+void IndexOf(FileRecordSource& source, IndexRead& index) {
+  index.names.push_back(kOffsetName);
+  IndexNames names{index.names};
+  DescribeIndex(names, Record());
+  std::vector<std::int64_t> rows;  // record by record, the offset first
+  IndexValues values{rows};
+  for (;;) {
+    Record record;
+    if (!source.Next(record)) break;
+    rows.push_back(source.RecordStart());
+    DescribeIndex(values, record);
+  }
+  const std::size_t width = index.names.size();
+  const std::size_t count = rows.size() / width;
+  for (std::size_t field = 0; field < width; ++field) {
+    NumericBuffer column = NumericBuffer::Make(ElementClass::Int64, {count});
+    auto* out = reinterpret_cast<std::int64_t*>(column.data.get());
+    for (std::size_t k = 0; k < count; ++k) out[k] = rows[k * width + field];
+    index.columns.push_back(std::move(column));
+  }
+}
+
+// One record read and laid out as columns of one row, or null.
+template <typename Record>
+std::unique_ptr<NumpyColumns> OneRecord(FileRecordSource& source, bool native, bool allFields) {
+  Record record;
+  if (!source.Next(record)) return nullptr;
+  ShapeSurvey survey;
+  survey.Add(record);
+  const ColumnsLayout layout = LayoutOf<Record>(survey, 1, native, allFields);
+  auto columns = std::make_unique<NumpyColumns>(layout.fields, 1);
+  ColumnFiller<Record> filler(layout, *columns);
+  filler.Fill(record, 0);
+  return columns;
+}
+
+}  // namespace
+
+ColumnsRead ReadColumnsOf(int op, const std::string& path, std::int64_t start, double maxRecords,
+                          bool native, bool allFields) {
+  const OwnedFile file = Open(path);
+  FileRecordSource source(file.get(), start, maxRecords, true);
+  ColumnsRead read;
+  read.columns = VisitRecordType(op, [&](auto type) {
+    return ColumnsOf<typename decltype(type)::Type>(source, native, allFields);
+  });
+  read.end = EndOf(source);
+  return read;
+}
+
+IndexRead ReadIndexOf(int op, const std::string& path, std::int64_t start, double maxRecords) {
+  const OwnedFile file = Open(path);
+  FileRecordSource source(file.get(), start, maxRecords, true);
+  IndexRead index;
+  VisitRecordType(op, [&](auto type) { IndexOf<typename decltype(type)::Type>(source, index); });
+  index.end = EndOf(source);
+  return index;
+}
+
+RecordReader::RecordReader(int op_, const std::string& path, std::int64_t start, bool native_,
+                           bool allFields_)
+    : op(op_), native(native_), allFields(allFields_), offset(start) {
+  OwnedFile opened = Open(path);
+  plain = file_access::PlainFileSize(opened.get()) >= 0;
+  file = opened.release();
+  end.offset = start;
+}
+
+RecordReader::~RecordReader() { Close(); }
+
+void RecordReader::Close() {
+  source.reset();
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
+}
+
+std::int64_t RecordReader::Offset() const { return source ? source->LastRecordEnd() : offset; }
+
+std::unique_ptr<NumpyColumns> RecordReader::Next() {
+  if (file == nullptr) return nullptr;
+  if (!source) {
+    // A pipe is read once: its bytes cannot be asked for again.
+    if (!plain && started) return nullptr;
+    source = std::make_unique<FileRecordSource>(file, offset,
+                                                std::numeric_limits<double>::infinity(), false);
+    started = true;
+  }
+  std::unique_ptr<NumpyColumns> record = VisitRecordType(op, [&](auto type) {
+    return OneRecord<typename decltype(type)::Type>(*source, native, allFields);
+  });
+  if (record) return record;
+  const std::int64_t recordStart = source->RecordStart();
+  end = EndOf(*source);
+  offset = end.offset;
+  // The next call starts again from offset, with the file's size then.
+  source.reset();
+  if (end.stop == Stop::Rejected)
+    throw BindingFailure(BindingFailure::Kind::Rejected, end.errorText, "", recordStart);
+  return nullptr;
+}

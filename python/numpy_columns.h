@@ -1,0 +1,70 @@
+// The Python binding's storage for columns: each column of a ColumnsLayout
+// in a buffer of its own, row-major with the records first as NumPy holds
+// them (scalars N, stacked rows N x K, stacked images N x H x W), filled
+// with no Python object in reach so that a read runs without the GIL.
+// ToPython then hands every buffer to a NumPy array that owns it (no copy)
+// and makes the texts, cells and lists Python's lists.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "columns/column_target.h"
+
+// Numeric values of one class in a buffer that a NumPy array takes over.
+struct NumericBuffer {
+  std::unique_ptr<unsigned char[]> data;
+  ElementClass element = ElementClass::Double;
+  std::vector<std::size_t> shape;
+
+  static NumericBuffer Make(ElementClass element, std::vector<std::size_t> shape);
+  // The array that owns the buffer from now on.
+  pybind11::object ToArray();
+};
+
+class NumpyColumns final : public ColumnsTarget {
+ public:
+  NumpyColumns(std::vector<ColumnLayout> fields, std::size_t rows);
+  NumpyColumns(const NumpyColumns&) = delete;
+  NumpyColumns& operator=(const NumpyColumns&) = delete;
+  ~NumpyColumns();
+
+  NumericBlock Block(std::size_t field) override;
+  NumericBlock Cell(std::size_t field, std::size_t row, std::size_t height,
+                    std::size_t width) override;
+  void Text(std::size_t field, std::size_t row, const std::string& text) override;
+  ColumnsTarget& Nested(std::size_t field) override;
+  bool List(std::size_t field, std::size_t row, const ColumnsLayout& items,
+            const FillItems& fill) override;
+  void Matrices(std::size_t field, std::size_t row, std::size_t count) override;
+  NumericBlock Matrix(std::size_t field, std::size_t row, std::size_t index, std::size_t height,
+                      std::size_t width) override;
+
+  // A dict of the columns in the Form's order (single: a layout of one
+  // field gives that column alone, as a list's items of one field show).
+  // Needs the GIL; the buffers go to the arrays.
+  pybind11::object ToPython(bool single = false);
+
+ private:
+  struct Column {
+    NumericBuffer values;                              // Scalars, Stack
+    std::vector<NumericBuffer> cells;                  // Cells
+    std::vector<std::string> texts;                    // Texts
+    std::unique_ptr<NumpyColumns> nested;              // Nested
+    std::vector<std::unique_ptr<NumpyColumns>> lists;  // Lists, by record
+    std::vector<std::vector<NumericBuffer>> matrices;  // RangeLists, by record
+  };
+
+  std::vector<ColumnLayout> fields;
+  std::size_t rows;
+  std::vector<Column> columns;
+};
+
+// A text of the file as Python's str: valid UTF-8 passes through, every
+// other byte is the character of its number (U+0080..U+00FF), as the
+// tool's JSON gives it.
+pybind11::str TextToPython(const std::string& text);

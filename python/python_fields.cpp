@@ -1,0 +1,443 @@
+#include "python/python_fields.h"
+
+#include <pybind11/numpy.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "python/file_reads.h"
+#include "records/record_type.h"
+#include "records/records_from_fields.h"
+#include "stream/file_out_stream.h"
+#include "stream/output_file.h"
+
+namespace py = pybind11;
+
+namespace {
+
+bool IsMapping(py::handle value) {
+  return value && PyMapping_Check(value.ptr()) && !py::isinstance<py::str>(value) &&
+         !py::isinstance<py::array>(value) && !PySequence_Check(value.ptr());
+}
+
+bool IsSequence(py::handle value) {
+  return py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value);
+}
+
+// What a value is, for the text of a problem: "not a str", "not a 3 x 4
+// float64 array".
+std::string Not(py::handle value) {
+  if (!value) return "not given";
+  if (py::isinstance<py::array>(value)) {
+    const py::array a = py::reinterpret_borrow<py::array>(value);
+    std::string shape;
+    for (py::ssize_t k = 0; k < a.ndim(); ++k)
+      shape += (k ? " x " : "") + std::to_string(a.shape(k));
+    if (a.ndim() == 0) shape = "0-d";
+    return "not a " + shape + " " + py::str(a.dtype()).cast<std::string>() + " array";
+  }
+  return "not a " + py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>();
+}
+
+// A real numeric NumPy array (of booleans, integers or floats of 4 or 8
+// bytes), or none.
+struct NumericArray {
+  py::array array;
+  char kind = 0;
+  py::ssize_t size = 0;
+
+  static bool Of(py::handle value, NumericArray& out) {
+    if (!value || value.is_none() || py::isinstance<py::str>(value) ||
+        py::isinstance<py::bytes>(value))
+      return false;
+    out.array = py::array::ensure(value);
+    if (!out.array) return false;
+    out.kind = out.array.dtype().kind();
+    out.size = out.array.dtype().itemsize();
+    if (out.kind == 'f') return out.size == 4 || out.size == 8;
+    return out.kind == 'b' || out.kind == 'i' || out.kind == 'u';
+  }
+
+  // Runs work(T*) on the storage in its own type.
+  template <typename Work>
+  void Dispatch(Work&& work) const {
+    const void* data = array.data();
+    if (kind == 'f') {
+      if (size == 4) return work(static_cast<const float*>(data));
+      return work(static_cast<const double*>(data));
+    }
+    if (kind == 'b') return work(static_cast<const bool*>(data));
+    if (kind == 'i') {
+      if (size == 1) return work(static_cast<const std::int8_t*>(data));
+      if (size == 2) return work(static_cast<const std::int16_t*>(data));
+      if (size == 4) return work(static_cast<const std::int32_t*>(data));
+      return work(static_cast<const std::int64_t*>(data));
+    }
+    if (size == 1) return work(static_cast<const std::uint8_t*>(data));
+    if (size == 2) return work(static_cast<const std::uint16_t*>(data));
+    if (size == 4) return work(static_cast<const std::uint32_t*>(data));
+    return work(static_cast<const std::uint64_t*>(data));
+  }
+
+  // The value at byte offset from the start, exactly for the integer types.
+  ScalarNumber At(py::ssize_t offset) const {
+    ScalarNumber number;
+    Dispatch([&](auto* typed) {
+      using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
+      const T v = *reinterpret_cast<const T*>(reinterpret_cast<const char*>(typed) + offset);
+      number.value = static_cast<double>(v);
+      if constexpr (std::is_integral_v<T>) {
+        number.isInteger = true;
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) {
+          number.beyondInt64 = v > static_cast<T>(std::numeric_limits<std::int64_t>::max());
+          number.unsignedWhole = v;
+        }
+        if (!number.beyondInt64) number.whole = static_cast<std::int64_t>(v);
+      }
+    });
+    return number;
+  }
+
+  // Every value as a double, row by row (C order), whatever the strides.
+  void Values(std::vector<double>& out) const {
+    const py::ssize_t ndim = array.ndim();
+    const py::ssize_t rows = ndim == 2 ? array.shape(0) : 1;
+    const py::ssize_t columns = ndim == 0 ? 1 : array.shape(ndim - 1);
+    const py::ssize_t rowStride = ndim == 2 ? array.strides(0) : 0;
+    const py::ssize_t columnStride = ndim == 0 ? 0 : array.strides(ndim - 1);
+    out.resize(static_cast<std::size_t>(rows * columns));
+    Dispatch([&](auto* typed) {
+      using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
+      const char* base = reinterpret_cast<const char*>(typed);
+      std::size_t k = 0;
+      for (py::ssize_t y = 0; y < rows; ++y)
+        for (py::ssize_t x = 0; x < columns; ++x)
+          out[k++] = static_cast<double>(
+              *reinterpret_cast<const T*>(base + y * rowStride + x * columnStride));
+    });
+  }
+};
+
+// A Python int, exactly where it fits 64 bits.
+ScalarNumber IntNumber(py::handle value) {
+  ScalarNumber number;
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow == 0) {
+    number.isInteger = true;
+    number.whole = v;
+    number.value = static_cast<double>(v);
+    return number;
+  }
+  if (overflow > 0) {
+    const unsigned long long u = PyLong_AsUnsignedLongLong(value.ptr());
+    if (!PyErr_Occurred()) {
+      number.isInteger = true;
+      number.beyondInt64 = true;
+      number.unsignedWhole = u;
+      number.value = static_cast<double>(u);
+      return number;
+    }
+    PyErr_Clear();
+  }
+  // Beyond 64 bits: as a double, which the range checks refuse.
+  number.value = overflow > 0 ? std::numeric_limits<double>::infinity()
+                              : -std::numeric_limits<double>::infinity();
+  return number;
+}
+
+// The rows of a mapping of columns: its time's, else its first column's.
+std::size_t RowsOf(py::handle columns) {
+  py::object first;
+  const py::object mapping = py::reinterpret_borrow<py::object>(columns);
+  if (mapping.contains("Time")) {
+    first = mapping["Time"];
+  } else {
+    for (const auto item : mapping.attr("values")()) {
+      first = py::reinterpret_borrow<py::object>(item);
+      break;
+    }
+  }
+  if (!first) return 0;
+  if (IsMapping(first)) return RowsOf(first);
+  if (py::isinstance<py::array>(first)) {
+    const py::array a = py::reinterpret_borrow<py::array>(first);
+    return a.ndim() == 0 ? 0 : static_cast<std::size_t>(a.shape(0));
+  }
+  if (IsSequence(first)) return py::len(first);
+  return 0;
+}
+
+class PyFields final : public RecordFields {
+ public:
+  // Dict: the records are the dicts of source (a sequence), from record
+  // 0; Columns: source is a mapping of columns of rows records, from row
+  // 0; One: source is the one value of an item that has one field (a
+  // line's dataset).
+  enum class Mode { Dict, Columns, One };
+
+  PyFields(Mode mode_, py::object source_, std::size_t rows_, WriteProblem& problem,
+           std::string prefix)
+      : RecordFields(problem, std::move(prefix)),
+        mode(mode_),
+        source(std::move(source_)),
+        rows(rows_) {
+    MoveTo(0);
+  }
+
+  void MoveTo(std::size_t index) override {
+    row = index;
+    known.clear();
+    if (mode != Mode::Dict) return;
+    if (!IsSequence(source))
+      current = source;
+    else if (index < py::len(source))
+      current = source[py::int_(index)];
+  }
+  // Why the current record cannot be read, or empty.
+  std::string Unusable() const {
+    if (mode == Mode::Dict && !IsMapping(current))
+      return "must be a dict of fields, " + Not(current);
+    return "";
+  }
+
+  bool Has(const char* name) override {
+    if (mode == Mode::One) return true;
+    return Container().contains(name);
+  }
+  bool Text(const char* name, std::string& text) override {
+    py::object value;
+    if (!Value(name, value)) return false;
+    if (py::isinstance<py::bytes>(value)) {
+      text = value.cast<std::string>();
+      return true;
+    }
+    if (py::isinstance<py::str>(value)) {
+      Py_ssize_t size = 0;
+      const char* utf8 = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+      if (utf8 == nullptr) throw py::error_already_set();
+      text.assign(utf8, static_cast<std::size_t>(size));
+      return true;
+    }
+    return Fail("badText", name, "must be a str or bytes, " + Not(value));
+  }
+  bool Numbers(const char* name, std::vector<double>& values) override {
+    py::object value;
+    if (!Value(name, value)) return false;
+    NumericArray a;
+    if (!NumericArray::Of(value, a) || a.array.ndim() > 1)
+      return Fail("badValue", name, "must be a real numeric row, " + Not(value));
+    a.Values(values);
+    return true;
+  }
+  bool Matrix(const char* name, NumberMatrix& matrix) override {
+    py::object value;
+    if (!Value(name, value)) return false;
+    return MatrixOf(value, matrix) ||
+           Fail("badValue", name, "must be a real numeric H x W array, " + Not(value));
+  }
+  std::unique_ptr<RecordFields> Nested(const char* name) override {
+    py::object value;
+    if (!Value(name, value, false)) return nullptr;
+    if (!IsMapping(value)) {
+      Fail("badValue", name, "must be a dict, " + Not(value));
+      return nullptr;
+    }
+    const std::string inner = prefix + name + ".";
+    if (mode == Mode::Columns) {
+      auto fields = std::make_unique<PyFields>(Mode::Columns, value, rows, problem, inner);
+      fields->MoveTo(row);
+      return fields;
+    }
+    return std::make_unique<PyFields>(Mode::Dict, value, 1, problem, inner);
+  }
+  bool ListSize(const char* name, std::size_t& count) override {
+    py::object value;
+    if (!Value(name, value)) return false;
+    if (IsMapping(value)) {
+      count = RowsOf(value);
+    } else if (IsSequence(value)) {
+      count = py::len(value);
+    } else if (py::isinstance<py::array>(value) &&
+               py::reinterpret_borrow<py::array>(value).ndim() == 2) {
+      count = static_cast<std::size_t>(py::reinterpret_borrow<py::array>(value).shape(0));
+    } else {
+      return Fail("badValue", name,
+                  "must be a list of dicts, a dict of columns, an M x K array or a list of "
+                  "rows, " +
+                      Not(value));
+    }
+    return true;
+  }
+  std::unique_ptr<RecordFields> ListElement(const char* name, std::size_t index) override {
+    py::object value;
+    if (!Value(name, value)) return nullptr;
+    const std::string inner = prefix + name + "{" + std::to_string(index + 1) + "}.";
+    if (IsMapping(value)) {
+      auto fields = std::make_unique<PyFields>(Mode::Columns, value, RowsOf(value), problem, inner);
+      fields->MoveTo(index);
+      return fields;
+    }
+    py::object item = value[py::int_(index)];
+    if (IsMapping(item)) return std::make_unique<PyFields>(Mode::Dict, item, 1, problem, inner);
+    return std::make_unique<PyFields>(Mode::One, item, 1, problem, inner);
+  }
+  bool MatrixList(const char* name, std::vector<NumberMatrix>& matrices) override {
+    py::object value;
+    if (!Value(name, value)) return false;
+    if (!IsSequence(value))
+      return Fail("badValue", name, "must be a list of n x 3 arrays, " + Not(value));
+    matrices.resize(py::len(value));
+    for (std::size_t k = 0; k < matrices.size(); ++k) {
+      const py::object item = value[py::int_(k)];
+      if (!MatrixOf(item, matrices[k]))
+        return Fail("badValue", name, "must be a list of n x 3 arrays, " + Not(item));
+    }
+    return true;
+  }
+
+ protected:
+  bool ScalarValue(const char* name, ScalarNumber& number) override {
+    py::object value;
+    if (!Value(name, value)) return false;
+    if (py::isinstance<py::bool_>(value) || py::isinstance<py::int_>(value)) {
+      number = IntNumber(value);
+      return true;
+    }
+    if (py::isinstance<py::float_>(value)) {
+      number = ScalarNumber{};
+      number.value = value.cast<double>();
+      return true;
+    }
+    NumericArray a;
+    if (!NumericArray::Of(value, a) || a.array.size() != 1 || a.array.ndim() > 1)
+      return Fail("badValue", name, "must be a real number, " + Not(value));
+    number = a.At(0);
+    return true;
+  }
+
+ private:
+  static bool MatrixOf(py::handle value, NumberMatrix& matrix) {
+    NumericArray a;
+    if (!NumericArray::Of(value, a)) return false;
+    if (a.array.size() == 0) {
+      matrix.rows = matrix.columns = 0;
+      matrix.values.clear();
+      return true;
+    }
+    if (a.array.ndim() != 2) return false;
+    matrix.rows = static_cast<std::size_t>(a.array.shape(0));
+    matrix.columns = static_cast<std::size_t>(a.array.shape(1));
+    a.Values(matrix.values);
+    return true;
+  }
+
+  py::object Container() const { return mode == Mode::Dict ? current : source; }
+
+  // The field's value for the current record: a dict's entry, or a
+  // column's row (select: a nested mapping of columns is taken whole).
+  bool Value(const char* name, py::object& value, bool select = true) {
+    if (mode == Mode::One) {
+      value = source;
+      return true;
+    }
+    const py::object container = Container();
+    if (!container.contains(name)) return Fail("missing", name, "is missing");
+    if (mode == Mode::Dict || !select) {
+      value = container[name];
+      return true;
+    }
+    py::object* column = nullptr;
+    for (auto& found : known)
+      if (found.first == name) column = &found.second;
+    if (column == nullptr) {
+      known.emplace_back(name, container[name]);
+      column = &known.back().second;
+    }
+    const py::object& all = *column;
+    std::size_t length = 0;
+    bool indexable = IsSequence(all);
+    if (indexable) length = py::len(all);
+    if (py::isinstance<py::array>(all)) {
+      const py::array a = py::reinterpret_borrow<py::array>(all);
+      indexable = a.ndim() > 0;
+      if (indexable) length = static_cast<std::size_t>(a.shape(0));
+    }
+    if (!indexable || length != rows)
+      return Fail("badValue", name,
+                  "must be a column of " + std::to_string(rows) + " rows, " + Not(all));
+    value = all[py::int_(row)];
+    return true;
+  }
+
+  Mode mode;
+  py::object source;
+  py::object current;  // Dict: the record's dict
+  std::size_t rows;
+  std::size_t row = 0;
+  // Columns: each column found once by name; the walk names its fields by
+  // the same literals each time.
+  std::vector<std::pair<const char*, py::object>> known;
+};
+
+[[noreturn]] void FailFile(const OutputFile& output) {
+  const char* mnemonic = "writeFailed";
+  BindingFailure::Kind kind = BindingFailure::Kind::CannotOpen;
+  switch (output.FailureKind()) {
+    case OutputFile::Failure::NotRegularFile:
+      mnemonic = "notRegularFile";
+      break;
+    case OutputFile::Failure::ReadOnly:
+      mnemonic = "readOnly";
+      break;
+    case OutputFile::Failure::CannotOpen:
+      mnemonic = "cannotOpen";
+      break;
+    default:
+      kind = BindingFailure::Kind::WriteFailed;
+      break;
+  }
+  throw BindingFailure(kind, output.ErrorText(), mnemonic);
+}
+
+}  // namespace
+
+std::size_t WriteRecords(int op, const std::string& path, py::handle input, bool columns,
+                         bool append) {
+  WriteProblem problem;
+  const py::object source = py::reinterpret_borrow<py::object>(input);
+  const std::size_t count = columns ? RowsOf(source) : py::len(source);
+  PyFields fields(columns ? PyFields::Mode::Columns : PyFields::Mode::Dict, source, count, problem,
+                  "");
+  OutputFile output(path, append);
+  if (!output.Ok()) FailFile(output);
+  CFileBinaryOutStream out(output.File());
+  const bool encoded = VisitRecordType(op, [&](auto type) {
+    // One record for all: its storage is reused; every record sets every
+    // member it writes.
+    typename decltype(type)::Type record;
+    for (std::size_t k = 0; k < count; ++k) {
+      fields.MoveTo(k);
+      const std::string unusable = fields.Unusable();
+      if (!unusable.empty())
+        throw BindingFailure(BindingFailure::Kind::Argument,
+                             "record " + std::to_string(k + 1) + ": " + unusable, "badRecords");
+      if (!RecordFromFields(fields, record))
+        throw BindingFailure(BindingFailure::Kind::Argument,
+                             "record " + std::to_string(k + 1) + ": " + problem.text,
+                             problem.mnemonic);
+      if (!record.Write(out)) return false;
+    }
+    return true;
+  });
+  if (!encoded || !out.Flush()) {
+    output.WriteFailed();
+    FailFile(output);
+  }
+  if (!output.Commit()) FailFile(output);
+  return count;
+}
