@@ -1,0 +1,170 @@
+"""Writing: what the readers give writes back, as columns in either dtype
+and as records, to the same bytes; every record that does not fit is
+refused with the module's text and leaves the file as it was."""
+
+import os
+import stat
+
+import numpy as np
+import pytest
+
+import varnesk
+from helpers import count, plain, row, same
+
+
+def _equal_columns(a, b):
+    assert count(a) == count(b)
+    for k in range(count(a)):
+        first = plain(row(a, k, {}))  # noqa: the nesting is that of the columns
+        assert same(first, plain(row(b, k, {})))
+
+
+@pytest.mark.parametrize("dtype", ["native", "double"])
+def test_columns_and_records_write_back_the_same_bytes(examples, tmp_path, dtype):
+    for op, path in examples.items():
+        original = open(path, "rb").read()
+        columns = varnesk.read_columns(path, op, dtype=dtype, all_fields=True)
+        target = str(tmp_path / ("columns_%d.bin" % op))
+        assert varnesk.write(target, op, columns) == count(columns)
+        assert open(target, "rb").read() == original, op
+        with varnesk.records(path, op, dtype=dtype, all_fields=True) as records:
+            assert varnesk.write(target, op, records) == count(columns)
+        assert open(target, "rb").read() == original, op
+
+
+def test_every_sample_file_reads_back_what_was_written(sample_files, tmp_path):
+    for k, (path, op) in enumerate(sample_files):
+        columns = varnesk.read_columns(path, op, all_fields=True)
+        target = str(tmp_path / ("again_%d.bin" % k))
+        varnesk.write(target, op, columns)
+        again = varnesk.read_columns(target, op, all_fields=True)
+        assert again.stop_reason == "end"
+        for j in range(count(columns)):
+            like = plain(row(columns, j, _like(columns, j)))
+            assert same(plain(row(again, j, _like(again, j))), like), (path, j)
+
+
+def _like(columns, k):
+    """The nesting row() needs, from the columns themselves."""
+    like = {}
+    for name, value in columns.items():
+        if isinstance(value, dict):
+            like[name] = _like(value, k)
+        elif isinstance(value, list) and isinstance(value[k], dict):
+            like[name] = [_like(value[k], j) for j in range(count(value[k]))]
+        else:
+            like[name] = None
+    return like
+
+
+def test_append_adds_records(tmp_path):
+    path = str(tmp_path / "append.bin")
+    varnesk.write(path, 0, [{"Temperature": 1.0, "Time": 1, "e": [1, 2]}])
+    varnesk.write(path, 0, {"Temperature": np.array([2.0, 3.0]), "Time": np.array([2, 3]),
+                            "e": np.array([[3, 4], [5, 6]], np.int16)}, append=True)
+    columns = varnesk.read_columns(path, 0)
+    assert list(columns.Time) == [1, 2, 3] and columns.e.tolist() == [[1, 2], [3, 4], [5, 6]]
+    assert varnesk.write(path, 0, [], append=True) == 0
+    assert count(varnesk.read_columns(path, 0)) == 3
+
+
+def _dataset(**fields):
+    record = {"Temperature": 21.5, "Time": 1700000000000, "e": np.array([1, 2, 3], np.int16)}
+    record.update(fields)
+    return {name: value for name, value in record.items() if value is not None}
+
+
+LINE = {"Time": 5, "Temperature": 20.0, "SignalBoundaries": {"Start": 1.0, "Stop": 2.0},
+        "Information": "i", "SerialNumber": "s", "e": [np.array([0.5], np.float32)]}
+
+# (op, records, mnemonic, text): the first row writes.
+FAILURES = [
+    (0, [_dataset()], None, None),
+    (0, [_dataset(e=[40000])], "sampleRange",
+     r'^record 1: field "e" has a sample outside -32768..32767 \(40000 at element 1\)$'),
+    (0, [_dataset(), _dataset(e=[1.5])], "notWhole",
+     r'^record 2: field "e" has a sample that is not a whole number \(1.5 at element 1\)$'),
+    (0, [_dataset(Time=np.uint64(2**64 - 1))], "outOfRange",
+     r'field "Time" is beyond the largest 64-bit integer \(18446744073709551615\)'),
+    (0, [_dataset(Time=2**70)], "outOfRange", r'field "Time" is beyond the largest 64-bit'),
+    (0, [_dataset(Time=-2**63)], None, None),
+    (0, [_dataset(Time=2.5)], "notWhole", r'field "Time" is not a whole number \(2.5\)'),
+    (0, [_dataset(Time=None)], "missing", r'^record 1: field "Time" is missing$'),
+    (0, [_dataset(Temperature="hot")], "badValue",
+     r'field "Temperature" must be a real number, not a str'),
+    (0, [_dataset(Temperature=1j)], "badValue", r'must be a real number, not a complex'),
+    (0, [_dataset(Temperature=400.0)], "temperatureRange", r'hundredths do not fit'),
+    (0, [_dataset(e=np.zeros((2, 2)))], "badValue",
+     r'field "e" must be a real numeric row, not a 2 x 2 float64 array'),
+    (0, [_dataset(e=np.zeros(97, np.int16))], "sampleCount", r"has more than 96 samples"),
+    (0, [_dataset(), 7], "badRecords", r'^record 2: must be a dict of fields, not a int$'),
+    (0, {"Temperature": np.zeros(3), "Time": np.arange(3), "e": np.zeros((2, 4), np.int16)},
+     "badValue", r'field "e" must be a column of 3 rows, not a 2 x 4 int16 array'),
+    (4, [dict(LINE, Information="a\0b")], "badText", r'holds a zero byte'),
+    (4, [dict(LINE, SerialNumber=5)], "badText",
+     r'field "SerialNumber" must be a str or bytes, not a int'),
+    (4, [dict(LINE, SignalBoundaries=[1, 2])], "badValue",
+     r'field "SignalBoundaries" must be a dict, not a list'),
+    (4, [dict(LINE, SignalBoundaries={"Start": 1.0})], "missing",
+     r'field "SignalBoundaries.Stop" is missing'),
+    (4, [dict(LINE, e=[np.array([0.5], np.float32), np.array([1e39])])], "valueRange",
+     r'field "e\{2\}.e" has a value beyond the range of single'),
+    (4, [dict(LINE, e=[{"e": np.array([], np.float32)}])], "valueCount",
+     r'field "e\{1\}.e" must hold 1 to'),
+    (5, [{"Time": 1, "ColorValue": 0.5, "ColorResult": np.zeros((0, 3))}], "imageSize",
+     r'must be an image of 1 to 2147483647 pixels'),
+    (3, [{"data": [], "Threshold": np.array([[1, 256]])}], "thresholdRange",
+     r'field "Threshold" has a value outside 0..255 \(256 at \(1, 2\)\)'),
+]
+
+
+@pytest.mark.parametrize("append", [False, True])
+@pytest.mark.parametrize("op, records, mnemonic, text", FAILURES)
+def test_a_record_that_does_not_fit_leaves_the_file_as_it_was(tmp_path, op, records, mnemonic,
+                                                              text, append):
+    path = tmp_path / "target.bin"
+    before = b"what was there"
+    path.write_bytes(before)
+    if mnemonic is None:
+        assert varnesk.write(str(path), op, records, append) == len(records)
+        return
+    with pytest.raises(varnesk.ArgumentError, match=text) as caught:
+        varnesk.write(str(path), op, records, append)
+    assert caught.value.mnemonic == mnemonic
+    assert isinstance(caught.value, ValueError)
+    assert path.read_bytes() == before
+    assert os.listdir(tmp_path) == ["target.bin"]
+
+
+def test_a_new_file_that_fails_is_not_left(tmp_path):
+    path = tmp_path / "new.bin"
+    for append in (False, True):
+        with pytest.raises(varnesk.ArgumentError):
+            varnesk.write(str(path), 0, [_dataset(), _dataset(e=[40000])], append)
+        assert os.listdir(tmp_path) == []
+
+
+def test_only_regular_files_links_written_through_mode_kept(tmp_path):
+    with pytest.raises(varnesk.CannotOpenError) as caught:
+        varnesk.write(str(tmp_path), 0, [_dataset()])
+    assert caught.value.mnemonic == "notRegularFile" and isinstance(caught.value, OSError)
+    target = tmp_path / "target.bin"
+    target.write_bytes(b"old")
+    os.chmod(target, 0o640)
+    link = tmp_path / "link.bin"
+    os.symlink(target.name, link)
+    varnesk.write(str(link), 0, [_dataset()])
+    assert link.is_symlink() and stat.S_IMODE(os.stat(target).st_mode) == 0o640
+    assert list(varnesk.read_columns(str(target), 0).Time) == [1700000000000]
+    with pytest.raises(varnesk.CannotOpenError):
+        varnesk.write(str(tmp_path / "no" / "folder.bin"), 0, [_dataset()])
+
+
+@pytest.mark.skipif(os.name != "posix" or os.geteuid() == 0, reason="root writes any file")
+def test_a_read_only_file_is_refused(tmp_path):
+    path = tmp_path / "read_only.bin"
+    path.write_bytes(b"keep")
+    os.chmod(path, 0o444)
+    with pytest.raises(varnesk.CannotOpenError) as caught:
+        varnesk.write(str(path), 0, [_dataset()])
+    assert caught.value.mnemonic == "readOnly" and path.read_bytes() == b"keep"
