@@ -17,7 +17,7 @@ target_link_libraries(varnesk_python PRIVATE varnesk_formats varnesk_warnings)
 set(VARNESK_PYTHON_DIR ${CMAKE_BINARY_DIR}/python)
 set_target_properties(varnesk_python PROPERTIES OUTPUT_NAME _core
                       LIBRARY_OUTPUT_DIRECTORY ${VARNESK_PYTHON_DIR}/varnesk)
-file(GLOB varnesk_python_files ${CMAKE_CURRENT_SOURCE_DIR}/python/varnesk/*.py)
+file(GLOB varnesk_python_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/python/varnesk/*.py)
 foreach(file ${varnesk_python_files})
   get_filename_component(name ${file} NAME)
   configure_file(${file} ${VARNESK_PYTHON_DIR}/varnesk/${name} COPYONLY)

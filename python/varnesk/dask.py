@@ -96,7 +96,8 @@ def scalar_frame(columns):
                 add(prefix + name + ".", value)
             elif isinstance(value, np.ndarray) and value.ndim == 1:
                 data[prefix + name] = value
-            elif isinstance(value, list) and all(isinstance(item, str) for item in value):
+            elif isinstance(value, list) and value and all(isinstance(item, str)
+                                                           for item in value):
                 data[prefix + name] = pandas.Series(value, dtype=object)
 
     add("", columns)
@@ -113,7 +114,9 @@ def read_columns(paths_or_glob, op, records_per_partition=100_000, dtype="native
     records_per_partition records of a file."""
     parts = partitions(paths_or_glob, op, records_per_partition)
     first = files_of(paths_or_glob)[0]
-    meta = scalar_frame(varnesk.read_columns(first, op, 0, 0, dtype))
+    # A record tells a text field from a list of arrays; its frame cut to
+    # no rows is the meta.
+    meta = scalar_frame(varnesk.read_columns(first, op, 0, 1, dtype)).iloc[:0]
     if not parts:
         return dd.from_pandas(meta, npartitions=1)
     delayed = [dask.delayed(_frame_part)(path, op, offset, count, dtype)
