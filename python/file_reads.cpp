@@ -26,7 +26,8 @@ ReadEnd EndOf(const FileRecordSource& source) {
 }
 
 template <typename Record>
-std::unique_ptr<NumpyColumns> ColumnsOf(FileRecordSource& source, bool native, bool allFields) {
+std::unique_ptr<NumpyColumns> ColumnsOf(FileRecordSource& source, bool native, bool allFields,
+                                        ColumnBufferMaker make) {
   ShapeSurvey survey;
   for (;;) {
     Record record;
@@ -35,7 +36,7 @@ std::unique_ptr<NumpyColumns> ColumnsOf(FileRecordSource& source, bool native, b
   }
   const std::size_t rows = survey.Records();
   const ColumnsLayout layout = LayoutOf<Record>(survey, rows, native, allFields);
-  auto columns = std::make_unique<NumpyColumns>(layout.fields, rows);
+  auto columns = std::make_unique<NumpyColumns>(layout.fields, rows, make);
   ColumnFiller<Record> filler(layout, *columns);
   const std::unique_ptr<RecordSource> again = source.SecondPass(static_cast<double>(rows));
   std::size_t read = 0;
@@ -66,7 +67,7 @@ struct IndexValues {
 };
 
 template <typename Record>
-void IndexOf(FileRecordSource& source, IndexRead& index) {
+void IndexOf(FileRecordSource& source, IndexRead& index, ColumnBufferMaker make) {
   index.names.push_back(kOffsetName);
   IndexNames names{index.names};
   DescribeIndex(names, Record());
@@ -81,8 +82,8 @@ void IndexOf(FileRecordSource& source, IndexRead& index) {
   const std::size_t width = index.names.size();
   const std::size_t count = rows.size() / width;
   for (std::size_t field = 0; field < width; ++field) {
-    NumericBuffer column = NumericBuffer::Make(ElementClass::Int64, {count});
-    auto* out = reinterpret_cast<std::int64_t*>(column.data.get());
+    NumericBuffer column = make(ElementClass::Int64, {count});
+    auto* out = static_cast<std::int64_t*>(column.values);
     for (std::size_t k = 0; k < count; ++k) out[k] = rows[k * width + field];
     index.columns.push_back(std::move(column));
   }
@@ -105,22 +106,24 @@ std::unique_ptr<NumpyColumns> OneRecord(FileRecordSource& source, bool native, b
 }  // namespace
 
 ColumnsRead ReadColumnsOf(int op, const std::string& path, std::int64_t start, double maxRecords,
-                          bool native, bool allFields) {
+                          bool native, bool allFields, ColumnBufferMaker make) {
   const OwnedFile file = Open(path);
   FileRecordSource source(file.get(), start, maxRecords, true);
   ColumnsRead read;
   read.columns = VisitRecordType(op, [&](auto type) {
-    return ColumnsOf<typename decltype(type)::Type>(source, native, allFields);
+    return ColumnsOf<typename decltype(type)::Type>(source, native, allFields, make);
   });
   read.end = EndOf(source);
   return read;
 }
 
-IndexRead ReadIndexOf(int op, const std::string& path, std::int64_t start, double maxRecords) {
+IndexRead ReadIndexOf(int op, const std::string& path, std::int64_t start, double maxRecords,
+                      ColumnBufferMaker make) {
   const OwnedFile file = Open(path);
   FileRecordSource source(file.get(), start, maxRecords, true);
   IndexRead index;
-  VisitRecordType(op, [&](auto type) { IndexOf<typename decltype(type)::Type>(source, index); });
+  VisitRecordType(op,
+                  [&](auto type) { IndexOf<typename decltype(type)::Type>(source, index, make); });
   index.end = EndOf(source);
   return index;
 }

@@ -37,17 +37,19 @@ struct ColumnsRead {
   ReadEnd end;
 };
 // Records of op from start, at most maxRecords, as columns: a skimming
-// pass lays them out, a second fills them. Throws BindingFailure when the
-// file cannot be opened or changed between the passes.
+// pass lays them out, a second fills them, each whole column in a buffer
+// of make. Throws BindingFailure when the file cannot be opened or changed
+// between the passes.
 ColumnsRead ReadColumnsOf(int op, const std::string& path, std::int64_t start, double maxRecords,
-                          bool native, bool allFields);
+                          bool native, bool allFields, ColumnBufferMaker make);
 
 struct IndexRead {
   std::vector<const char*> names;      // kOffsetName first
   std::vector<NumericBuffer> columns;  // int64, N each
   ReadEnd end;
 };
-IndexRead ReadIndexOf(int op, const std::string& path, std::int64_t start, double maxRecords);
+IndexRead ReadIndexOf(int op, const std::string& path, std::int64_t start, double maxRecords,
+                      ColumnBufferMaker make);
 
 // One record at a time from a file it holds open. After a stop it starts
 // again from where reading goes on, so a file that grew is read on.

@@ -27,7 +27,7 @@ py::tuple ReadColumns(int op, const std::string& path, std::int64_t start, doubl
   ColumnsRead read;
   {
     py::gil_scoped_release released;
-    read = ReadColumnsOf(op, path, start, maxRecords, native, allFields);
+    read = ReadColumnsOf(op, path, start, maxRecords, native, allFields, MakeNumpyBuffer);
   }
   return Reply(read.columns->ToPython(), read.end);
 }
@@ -36,7 +36,7 @@ py::tuple ReadIndex(int op, const std::string& path, std::int64_t start, double 
   IndexRead index;
   {
     py::gil_scoped_release released;
-    index = ReadIndexOf(op, path, start, maxRecords);
+    index = ReadIndexOf(op, path, start, maxRecords, MakeNumpyBuffer);
   }
   py::dict columns;
   for (std::size_t k = 0; k < index.names.size(); ++k)

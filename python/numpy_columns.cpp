@@ -65,12 +65,33 @@ NumericBuffer NumericBuffer::Make(ElementClass element, std::vector<std::size_t>
   NumericBuffer buffer;
   // Uninitialised: the filler writes every value before the array is made.
   buffer.data.reset(new unsigned char[count == 0 ? 1 : count * ElementSize(element)]);
+  buffer.values = buffer.data.get();
   buffer.element = element;
   buffer.shape = std::move(shape);
   return buffer;
 }
 
+NumericBuffer MakeNumpyBuffer(ElementClass element, std::vector<std::size_t> shape) {
+  const py::gil_scoped_acquire gil;
+  py::array made(DtypeOf(element), std::vector<py::ssize_t>(shape.begin(), shape.end()));
+  NumericBuffer buffer;
+  buffer.values = made.mutable_data();
+  buffer.element = element;
+  buffer.shape = std::move(shape);
+  // Released wherever the read ends, with the GIL or without it.
+  buffer.array.reset(made.release().ptr(), [](void* array) {
+    const py::gil_scoped_acquire held;
+    Py_DECREF(static_cast<PyObject*>(array));
+  });
+  return buffer;
+}
+
 py::object NumericBuffer::ToArray() {
+  if (array) {
+    py::object made = py::reinterpret_borrow<py::object>(static_cast<PyObject*>(array.get()));
+    array.reset();
+    return made;
+  }
   std::vector<py::ssize_t> sizes(shape.begin(), shape.end());
   std::vector<py::ssize_t> strides(shape.size());
   py::ssize_t stride = static_cast<py::ssize_t>(ElementSize(element));
@@ -83,19 +104,19 @@ py::object NumericBuffer::ToArray() {
   return py::array(DtypeOf(element), sizes, strides, values, owner);
 }
 
-NumpyColumns::NumpyColumns(std::vector<ColumnLayout> fields_, std::size_t rows_)
-    : fields(std::move(fields_)), rows(rows_), columns(fields.size()) {
+NumpyColumns::NumpyColumns(std::vector<ColumnLayout> fields_, std::size_t rows_,
+                           ColumnBufferMaker make_)
+    : fields(std::move(fields_)), rows(rows_), make(make_), columns(fields.size()) {
   for (std::size_t k = 0; k < fields.size(); ++k) {
     const ColumnLayout& layout = fields[k];
     Column& column = columns[k];
     switch (layout.kind) {
       case ColumnKind::Scalars:
-        column.values = NumericBuffer::Make(layout.element, {rows});
+        column.values = make(layout.element, {rows});
         break;
       case ColumnKind::Stack:
-        column.values =
-            layout.image ? NumericBuffer::Make(layout.element, {rows, layout.height, layout.width})
-                         : NumericBuffer::Make(layout.element, {rows, layout.width});
+        column.values = layout.image ? make(layout.element, {rows, layout.height, layout.width})
+                                     : make(layout.element, {rows, layout.width});
         break;
       case ColumnKind::Cells:
         column.cells.resize(rows);
@@ -104,7 +125,7 @@ NumpyColumns::NumpyColumns(std::vector<ColumnLayout> fields_, std::size_t rows_)
         column.texts.resize(rows);
         break;
       case ColumnKind::Nested:
-        column.nested = std::make_unique<NumpyColumns>(layout.fields, rows);
+        column.nested = std::make_unique<NumpyColumns>(layout.fields, rows, make);
         break;
       case ColumnKind::Lists:
         column.lists.resize(rows);
@@ -120,7 +141,7 @@ NumpyColumns::~NumpyColumns() = default;
 
 NumericBlock NumpyColumns::Block(std::size_t field) {
   const ColumnLayout& layout = fields[field];
-  NumericBlock block{columns[field].values.data.get(), 1, 0, 0};
+  NumericBlock block{columns[field].values.values, 1, 0, 0};
   if (layout.kind == ColumnKind::Stack) {
     block.column = 1;
     if (layout.image) {
@@ -139,7 +160,7 @@ NumericBlock NumpyColumns::Cell(std::size_t field, std::size_t row, std::size_t 
   NumericBuffer& cell = columns[field].cells[row];
   cell = layout.image ? NumericBuffer::Make(layout.element, {height, width})
                       : NumericBuffer::Make(layout.element, {width});
-  return NumericBlock{cell.data.get(), 0, static_cast<std::ptrdiff_t>(width), 1};
+  return NumericBlock{cell.values, 0, static_cast<std::ptrdiff_t>(width), 1};
 }
 
 void NumpyColumns::Text(std::size_t field, std::size_t row, const std::string& text) {
@@ -164,7 +185,7 @@ NumericBlock NumpyColumns::Matrix(std::size_t field, std::size_t row, std::size_
                                   std::size_t height, std::size_t width) {
   NumericBuffer& matrix = columns[field].matrices[row][index];
   matrix = NumericBuffer::Make(ElementClass::Double, {height, width});
-  return NumericBlock{matrix.data.get(), 0, static_cast<std::ptrdiff_t>(width), 1};
+  return NumericBlock{matrix.values, 0, static_cast<std::ptrdiff_t>(width), 1};
 }
 
 py::object NumpyColumns::ToPython(bool single) {

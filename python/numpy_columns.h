@@ -15,20 +15,32 @@
 
 #include "columns/column_target.h"
 
-// Numeric values of one class in a buffer that a NumPy array takes over.
+// Numeric values of one class: in a buffer of our own that a NumPy array
+// takes over, or in a NumPy array made for them.
 struct NumericBuffer {
-  std::unique_ptr<unsigned char[]> data;
+  std::unique_ptr<unsigned char[]> data;  // ours, or null
+  std::shared_ptr<void> array;            // the NumPy array's reference, or null
+  void* values = nullptr;                 // where the values go
   ElementClass element = ElementClass::Double;
   std::vector<std::size_t> shape;
 
+  // A buffer of our own.
   static NumericBuffer Make(ElementClass element, std::vector<std::size_t> shape);
-  // The array that owns the buffer from now on.
+  // The array of the values from now on.
   pybind11::object ToArray();
 };
 
+// Makes the buffer of a whole column (scalars, a stack): where a read is
+// given one that makes NumPy arrays, the columns are filled in NumPy's own
+// storage (its allocator asks the system for large pages where it can).
+using ColumnBufferMaker = NumericBuffer (*)(ElementClass element, std::vector<std::size_t> shape);
+// A C-contiguous NumPy array; takes the GIL while it makes it.
+NumericBuffer MakeNumpyBuffer(ElementClass element, std::vector<std::size_t> shape);
+
 class NumpyColumns final : public ColumnsTarget {
  public:
-  NumpyColumns(std::vector<ColumnLayout> fields, std::size_t rows);
+  NumpyColumns(std::vector<ColumnLayout> fields, std::size_t rows,
+               ColumnBufferMaker make = NumericBuffer::Make);
   NumpyColumns(const NumpyColumns&) = delete;
   NumpyColumns& operator=(const NumpyColumns&) = delete;
   ~NumpyColumns();
@@ -61,6 +73,7 @@ class NumpyColumns final : public ColumnsTarget {
 
   std::vector<ColumnLayout> fields;
   std::size_t rows;
+  ColumnBufferMaker make;
   std::vector<Column> columns;
 };
 
