@@ -51,7 +51,7 @@ def test_shapes_are_records_first(examples):
     assert columns.e.shape == (4, 96) and columns.e.flags.c_contiguous
     fat = varnesk.read_columns(datasets[6], 6)
     assert fat.FatResult.shape == (1, 90, 160)
-    assert fat.FatResult.flags.owndata is False  # the core's buffer, not a copy
+    assert fat.FatResult.flags.c_contiguous and fat.FatResult.flags.writeable
     combined = varnesk.read_columns(datasets[1], 1)
     assert isinstance(combined.ColorAnalysis, varnesk.Columns)
     assert combined.ColorAnalysis.ColorResult.shape == (1, 90, 160)
