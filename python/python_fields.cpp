@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -105,14 +106,25 @@ struct NumericArray {
   // Every value as a double, row by row (C order), whatever the strides.
   void Values(std::vector<double>& out) const {
     const py::ssize_t ndim = array.ndim();
-    const py::ssize_t rows = ndim == 2 ? array.shape(0) : 1;
-    const py::ssize_t columns = ndim == 0 ? 1 : array.shape(ndim - 1);
-    const py::ssize_t rowStride = ndim == 2 ? array.strides(0) : 0;
-    const py::ssize_t columnStride = ndim == 0 ? 0 : array.strides(ndim - 1);
+    Block(0, ndim == 2 ? array.shape(0) : 1, ndim == 0 ? 1 : array.shape(ndim - 1),
+          ndim == 2 ? array.strides(0) : 0, ndim == 0 ? 0 : array.strides(ndim - 1), out);
+  }
+  // Record `record` of a column, records first: its row (N x K) or its
+  // image (N x H x W), row by row.
+  void RecordValues(std::size_t record, std::vector<double>& out) const {
+    const py::ssize_t ndim = array.ndim();
+    const py::ssize_t offset = static_cast<py::ssize_t>(record) * array.strides(0);
+    if (ndim == 2)
+      Block(offset, 1, array.shape(1), 0, array.strides(1), out);
+    else
+      Block(offset, array.shape(1), array.shape(2), array.strides(1), array.strides(2), out);
+  }
+  void Block(py::ssize_t offset, py::ssize_t rows, py::ssize_t columns, py::ssize_t rowStride,
+             py::ssize_t columnStride, std::vector<double>& out) const {
     out.resize(static_cast<std::size_t>(rows * columns));
     Dispatch([&](auto* typed) {
       using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
-      const char* base = reinterpret_cast<const char*>(typed);
+      const char* base = reinterpret_cast<const char*>(typed) + offset;
       std::size_t k = 0;
       for (py::ssize_t y = 0; y < rows; ++y)
         for (py::ssize_t x = 0; x < columns; ++x)
@@ -191,7 +203,6 @@ class PyFields final : public RecordFields {
 
   void MoveTo(std::size_t index) override {
     row = index;
-    known.clear();
     if (mode != Mode::Dict) return;
     if (!IsSequence(source))
       current = source;
@@ -207,7 +218,8 @@ class PyFields final : public RecordFields {
 
   bool Has(const char* name) override {
     if (mode == Mode::One) return true;
-    return Container().contains(name);
+    if (mode == Mode::Columns) return Find(name).present;
+    return current.contains(name);
   }
   bool Text(const char* name, std::string& text) override {
     py::object value;
@@ -226,6 +238,10 @@ class PyFields final : public RecordFields {
     return Fail("badText", name, "must be a str or bytes, " + Not(value));
   }
   bool Numbers(const char* name, std::vector<double>& values) override {
+    if (const Column* column = Stacked(name, 2)) {
+      column->numeric.RecordValues(row, values);
+      return true;
+    }
     py::object value;
     if (!Value(name, value)) return false;
     NumericArray a;
@@ -235,6 +251,13 @@ class PyFields final : public RecordFields {
     return true;
   }
   bool Matrix(const char* name, NumberMatrix& matrix) override {
+    if (const Column* column = Stacked(name, 3)) {
+      const py::array& a = column->numeric.array;
+      matrix.rows = static_cast<std::size_t>(a.shape(1));
+      matrix.columns = static_cast<std::size_t>(a.shape(2));
+      column->numeric.RecordValues(row, matrix.values);
+      return true;
+    }
     py::object value;
     if (!Value(name, value)) return false;
     return MatrixOf(value, matrix) ||
@@ -302,6 +325,10 @@ class PyFields final : public RecordFields {
 
  protected:
   bool ScalarValue(const char* name, ScalarNumber& number) override {
+    if (const Column* column = Stacked(name, 1)) {
+      number = column->numeric.At(static_cast<py::ssize_t>(row) * column->numeric.array.strides(0));
+      return true;
+    }
     py::object value;
     if (!Value(name, value)) return false;
     if (py::isinstance<py::bool_>(value) || py::isinstance<py::int_>(value)) {
@@ -336,7 +363,46 @@ class PyFields final : public RecordFields {
     return true;
   }
 
-  py::object Container() const { return mode == Mode::Dict ? current : source; }
+  // A column of the columns form, looked at once: the walk names its
+  // fields by the same literals each time.
+  struct Column {
+    const char* name = nullptr;
+    bool present = false;
+    py::object all;
+    bool indexable = false;
+    std::size_t length = 0;
+    bool isNumeric = false;  // a real numeric NumPy array, records first
+    NumericArray numeric;
+  };
+  const Column& Find(const char* name) {
+    for (const Column& column : known)
+      if (column.name == name) return column;
+    Column column;
+    column.name = name;
+    column.present = source.contains(name);
+    if (column.present) {
+      column.all = source[name];
+      column.indexable = IsSequence(column.all);
+      if (column.indexable) column.length = py::len(column.all);
+      if (py::isinstance<py::array>(column.all)) {
+        const py::array a = py::reinterpret_borrow<py::array>(column.all);
+        column.indexable = a.ndim() > 0;
+        if (column.indexable) column.length = static_cast<std::size_t>(a.shape(0));
+        column.isNumeric = column.indexable && NumericArray::Of(column.all, column.numeric);
+      }
+    }
+    known.push_back(std::move(column));
+    return known.back();
+  }
+  // The column of name when it is a numeric array of ndim dimensions with a
+  // row per record, read in place; else null.
+  const Column* Stacked(const char* name, py::ssize_t ndim) {
+    if (mode != Mode::Columns) return nullptr;
+    const Column& column = Find(name);
+    if (!column.isNumeric || column.length != rows || column.numeric.array.ndim() != ndim)
+      return nullptr;
+    return &column;
+  }
 
   // The field's value for the current record: a dict's entry, or a
   // column's row (select: a nested mapping of columns is taken whole).
@@ -345,32 +411,21 @@ class PyFields final : public RecordFields {
       value = source;
       return true;
     }
-    const py::object container = Container();
-    if (!container.contains(name)) return Fail("missing", name, "is missing");
-    if (mode == Mode::Dict || !select) {
-      value = container[name];
+    if (mode == Mode::Dict) {
+      if (!current.contains(name)) return Fail("missing", name, "is missing");
+      value = current[name];
       return true;
     }
-    py::object* column = nullptr;
-    for (auto& found : known)
-      if (found.first == name) column = &found.second;
-    if (column == nullptr) {
-      known.emplace_back(name, container[name]);
-      column = &known.back().second;
+    const Column& column = Find(name);
+    if (!column.present) return Fail("missing", name, "is missing");
+    if (!select) {
+      value = column.all;
+      return true;
     }
-    const py::object& all = *column;
-    std::size_t length = 0;
-    bool indexable = IsSequence(all);
-    if (indexable) length = py::len(all);
-    if (py::isinstance<py::array>(all)) {
-      const py::array a = py::reinterpret_borrow<py::array>(all);
-      indexable = a.ndim() > 0;
-      if (indexable) length = static_cast<std::size_t>(a.shape(0));
-    }
-    if (!indexable || length != rows)
+    if (!column.indexable || column.length != rows)
       return Fail("badValue", name,
-                  "must be a column of " + std::to_string(rows) + " rows, " + Not(all));
-    value = all[py::int_(row)];
+                  "must be a column of " + std::to_string(rows) + " rows, " + Not(column.all));
+    value = column.all[py::int_(row)];
     return true;
   }
 
@@ -379,9 +434,7 @@ class PyFields final : public RecordFields {
   py::object current;  // Dict: the record's dict
   std::size_t rows;
   std::size_t row = 0;
-  // Columns: each column found once by name; the walk names its fields by
-  // the same literals each time.
-  std::vector<std::pair<const char*, py::object>> known;
+  std::deque<Column> known;  // Columns: never moves a column found
 };
 
 [[noreturn]] void FailFile(const OutputFile& output) {
