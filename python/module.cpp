@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -45,7 +46,8 @@ py::tuple ReadIndex(int op, const std::string& path, std::int64_t start, double 
 }
 
 // The reader of varnesk.records: next() gives a record's columns of one
-// row, None once reading stops.
+// row, None once reading stops. Its reads run without the GIL, so threads
+// that share one take turns under its lock.
 class Records {
  public:
   Records(int op, const std::string& path, std::int64_t start, bool native, bool allFields)
@@ -54,17 +56,25 @@ class Records {
     std::unique_ptr<NumpyColumns> record;
     {
       py::gil_scoped_release released;
+      const std::lock_guard<std::mutex> turn(lock);
       record = reader->Next();
     }
     if (!record) return py::none();
     return record->ToPython();
   }
-  std::int64_t EndOffset() const { return reader->End().offset; }
-  std::string StopReason() const { return StopText(reader->End().stop); }
-  std::string ErrorText() const { return reader->End().errorText; }
-  void Close() { reader->Close(); }
+  ReadEnd End() {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::mutex> turn(lock);
+    return reader->End();
+  }
+  void Close() {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::mutex> turn(lock);
+    reader->Close();
+  }
 
  private:
+  std::mutex lock;
   std::unique_ptr<RecordReader> reader;
 };
 
@@ -100,8 +110,8 @@ PYBIND11_MODULE(_core, m) {
   py::class_<Records>(m, "Records")
       .def(py::init<int, const std::string&, std::int64_t, bool, bool>())
       .def("next", &Records::Next)
-      .def_property_readonly("end_offset", &Records::EndOffset)
-      .def_property_readonly("stop_reason", &Records::StopReason)
-      .def_property_readonly("error_text", &Records::ErrorText)
+      .def_property_readonly("end_offset", [](Records& r) { return r.End().offset; })
+      .def_property_readonly("stop_reason", [](Records& r) { return StopText(r.End().stop); })
+      .def_property_readonly("error_text", [](Records& r) { return r.End().errorText; })
       .def("close", &Records::Close);
 }

@@ -225,6 +225,25 @@ def test_two_threads_read_at_once(tmp_path):
         assert all(np.array_equal(result[name], expected[name]) for name in expected)
 
 
+def test_threads_sharing_one_records_iterator_get_each_record_once(tmp_path):
+    path = str(tmp_path / "shared.bin")
+    n = 2000
+    varnesk.write(path, 0, {"Temperature": np.zeros(n), "Time": np.arange(n),
+                            "e": np.zeros((n, 3), np.int16)})
+    seen = [[] for _ in range(4)]
+    with varnesk.records(path, 0) as records:
+        def take(k):
+            for record in records:
+                seen[k].append(record["Time"])
+
+        threads = [threading.Thread(target=take, args=(k,)) for k in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    assert sorted(t for part in seen for t in part) == list(range(n))
+
+
 def test_to_pandas(sample_files, examples):
     pandas = pytest.importorskip("pandas")
     for path, op in sample_files:
