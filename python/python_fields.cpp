@@ -162,8 +162,11 @@ ScalarNumber IntNumber(py::handle value) {
   return number;
 }
 
-// The rows of a mapping of columns: its time's, else its first column's.
-std::size_t RowsOf(py::handle columns) {
+// The rows of a mapping of columns: its time's, else its first column's;
+// columnar says whether that is a column at all (an array or a list) and
+// not one record's value.
+std::size_t RowsOf(py::handle columns, bool* columnar = nullptr) {
+  if (columnar != nullptr) *columnar = true;
   py::object first;
   const py::object mapping = py::reinterpret_borrow<py::object>(columns);
   if (mapping.contains("Time")) {
@@ -175,12 +178,14 @@ std::size_t RowsOf(py::handle columns) {
     }
   }
   if (!first) return 0;
-  if (IsMapping(first)) return RowsOf(first);
+  if (IsMapping(first)) return RowsOf(first, columnar);
   if (py::isinstance<py::array>(first)) {
     const py::array a = py::reinterpret_borrow<py::array>(first);
-    return a.ndim() == 0 ? 0 : static_cast<std::size_t>(a.shape(0));
+    if (a.ndim() > 0) return static_cast<std::size_t>(a.shape(0));
+  } else if (IsSequence(first)) {
+    return py::len(first);
   }
-  if (IsSequence(first)) return py::len(first);
+  if (columnar != nullptr) *columnar = false;
   return 0;
 }
 
@@ -463,7 +468,13 @@ std::size_t WriteRecords(int op, const std::string& path, py::handle input, bool
                          bool append) {
   WriteProblem problem;
   const py::object source = py::reinterpret_borrow<py::object>(input);
-  const std::size_t count = columns ? RowsOf(source) : py::len(source);
+  bool columnar = true;
+  const std::size_t count = columns ? RowsOf(source, &columnar) : py::len(source);
+  if (!columnar)
+    throw BindingFailure(BindingFailure::Kind::Argument,
+                         "a mapping of records must hold columns, one row per record (a "
+                         "record's dict alone is written as [record])",
+                         "badRecords");
   PyFields fields(columns ? PyFields::Mode::Columns : PyFields::Mode::Dict, source, count, problem,
                   "");
   OutputFile output(path, append);

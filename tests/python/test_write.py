@@ -98,6 +98,7 @@ FAILURES = [
      r'field "e" must be a real numeric row, not a 2 x 2 float64 array'),
     (0, [_dataset(e=np.zeros(97, np.int16))], "sampleCount", r"has more than 96 samples"),
     (0, [_dataset(), 7], "badRecords", r'^record 2: must be a dict of fields, not a int$'),
+    (0, _dataset(), "badRecords", r'must hold columns, one row per record'),
     (0, {"Temperature": np.zeros(3), "Time": np.arange(3), "e": np.zeros((2, 4), np.int16)},
      "badValue", r'field "e" must be a column of 3 rows, not a 2 x 4 int16 array'),
     (0, {"Temperature": np.zeros(2), "Time": np.array([1, 2**64 - 1], np.uint64),
