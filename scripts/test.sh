@@ -22,8 +22,9 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" -E '^python\.' | tee -a
 echo "== the Python package (pytest on the module the build made)"
 python_tests=$(ctest --test-dir build -N -R '^python\.pytest$' | grep -c 'python.pytest' || true)
 [ "$python_tests" -eq 1 ] || { echo "the build made no Python module" >&2; exit 1; }
-ctest --test-dir build --output-on-failure -R '^python\.pytest$' -V | tee "$log.python" |
-  grep -E '^[0-9]+: [0-9]+ (passed|failed)' | sed 's/^[0-9]*: /python: /' | tee -a "$log"
+ctest --test-dir build -R '^python\.pytest$' -V > "$log.python" 2>&1 || true
+grep -E '^[0-9]+: [0-9]+ (passed|failed)' "$log.python" | sed 's/^[0-9]*: /python: /' |
+  tee -a "$log"
 grep -q '100% tests passed' "$log.python" || { cat "$log.python"; exit 1; }
 
 echo "== the C++ suite under AddressSanitizer and UndefinedBehaviorSanitizer"
