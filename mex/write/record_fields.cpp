@@ -1,9 +1,7 @@
 #include "mex/write/record_fields.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <type_traits>
 
