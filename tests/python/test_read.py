@@ -261,3 +261,34 @@ def test_to_pandas(sample_files, examples):
             assert frame.Information.tolist() == columns.Information
     with pytest.raises(TypeError):
         varnesk.to_pandas([1, 2])
+
+
+@pytest.mark.skipif(not hasattr(os, "mkfifo"), reason="named pipes are POSIX's")
+def test_a_named_pipe_is_read_once(tmp_path):
+    good = tmp_path / "good.bin"
+    varnesk.write(str(good), 0, [{"Temperature": 1.0, "Time": k, "e": [k]} for k in range(3)])
+    data = good.read_bytes()
+    pipe = str(tmp_path / "pipe")
+    os.mkfifo(pipe)
+
+    def feed():
+        with open(pipe, "wb") as out:
+            out.write(data)
+
+    # Columns are read in two passes, which a pipe cannot give.
+    feeder = threading.Thread(target=feed)
+    feeder.start()
+    with pytest.raises(varnesk.FileChangedError, match="cannot be read twice"):
+        varnesk.read_columns(pipe, 0)
+    feeder.join()
+    # The index and the records read it as it arrives.
+    feeder = threading.Thread(target=feed)
+    feeder.start()
+    assert list(varnesk.read_index(pipe, 0).Time) == [0, 1, 2]
+    feeder.join()
+    feeder = threading.Thread(target=feed)
+    feeder.start()
+    with varnesk.records(pipe, 0) as records:
+        assert [record["Time"] for record in records] == [0, 1, 2]
+        assert records.stop_reason == "end" and list(records) == []
+    feeder.join()

@@ -178,3 +178,31 @@ def test_a_read_only_file_is_refused(tmp_path):
     with pytest.raises(varnesk.CannotOpenError) as caught:
         varnesk.write(str(path), 0, [_dataset()])
     assert caught.value.mnemonic == "readOnly" and path.read_bytes() == b"keep"
+
+
+@pytest.mark.skipif(os.name != "posix", reason="a file size limit is POSIX's")
+def test_a_write_that_fails_on_the_way_leaves_the_file_as_it_was(tmp_path):
+    import subprocess
+    import sys
+    target = tmp_path / "target.bin"
+    target.write_bytes(b"what was there")
+    # A process that may write no file beyond 64 KiB: the write fails midway.
+    script = """
+import resource, signal, sys
+import numpy as np
+import varnesk
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+resource.setrlimit(resource.RLIMIT_FSIZE, (65536, 65536))
+n = 10000
+try:
+    varnesk.write(sys.argv[1], 0, {"Temperature": np.zeros(n), "Time": np.arange(n),
+                                   "e": np.zeros((n, 16), np.int16)}, sys.argv[2] == "append")
+except varnesk.WriteFailedError as error:
+    print(type(error).__name__, error.mnemonic, isinstance(error, OSError))
+"""
+    for mode in ("replace", "append"):
+        run = subprocess.run([sys.executable, "-c", script, str(target), mode],
+                             capture_output=True, text=True, env=dict(os.environ))
+        assert run.stdout.strip() == "WriteFailedError writeFailed True", run.stderr
+        assert target.read_bytes() == b"what was there"
+        assert os.listdir(tmp_path) == ["target.bin"]
