@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "columns/fill_in_ranges.h"
+#include "host.h"
 #include "mex/field_sink.h"
 #include "mex/whole_file_readers.h"
 #include "support/mex_call.h"
@@ -138,6 +140,17 @@ void BM_ColumnsDatasets(benchmark::State& state) {
 void BM_ColumnsDatasetsNative(benchmark::State& state) {
   ServeFile(state, DatasetFile(), 0, ReadColumns, true, true);
 }
+// The same on at most range(0) threads, any file of 1 MiB a thread or more
+// split (range(1): native).
+void BM_ColumnsDatasetsThreads(benchmark::State& state) {
+  const FillThreads before = FillThreadsNow();
+  FillThreads threads = before;
+  threads.most = static_cast<std::size_t>(state.range(0));
+  threads.leastBytes = std::int64_t{1} << 20;
+  SetFillThreads(threads);
+  ServeFile(state, DatasetFile(), 0, ReadColumns, true, state.range(1) != 0);
+  SetFillThreads(before);
+}
 void BM_IndexDatasets(benchmark::State& state) {
   ServeFile(state, DatasetFile(), 0, ReadIndex, true, false);
 }
@@ -159,14 +172,70 @@ void PlainRead(benchmark::State& state, const RecordFile& file) {
   state.SetItemsProcessed(state.iterations() * file.count);
 }
 void BM_PlainReadDatasets(benchmark::State& state) { PlainRead(state, DatasetFile()); }
+
+// The floor of a columns read: the plain read, then columns of the same
+// shapes made by the host and filled from bytes at fixed places (no
+// decoding, no checks, one thread), as bench/octave/columns_floor_mex.cpp
+// does in Octave. What any reader pays for fresh arrays of that size.
+template <typename Sample>
+void ColumnsFloor(benchmark::State& state, mxClassID sampleClass) {
+  const RecordFile file = DatasetFile();
+  const std::vector<std::uint8_t> record = DatasetOfTheBenchmark();
+  const std::size_t bytesPerRecord = record.size();
+  const std::size_t n = static_cast<std::size_t>(file.count);
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(file.size));
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(file.path.c_str(), "rb");
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    const mwSize dims[] = {static_cast<mwSize>(n), 96};
+    ArrayPtr e(mxCreateUninitNumericArray(2, dims, sampleClass, mxREAL));
+    ArrayPtr time(mxCreateUninitNumericArray(1, dims, mxDOUBLE_CLASS, mxREAL));
+    ArrayPtr temperature(mxCreateUninitNumericArray(1, dims, mxDOUBLE_CLASS, mxREAL));
+    Sample* out = static_cast<Sample*>(mxGetData(e.get()));
+    double* times = mxGetPr(time.get());
+    double* temperatures = mxGetPr(temperature.get());
+    for (std::size_t k = 0; k < n && got == buffer.size(); ++k) {
+      const unsigned char* r = buffer.data() + k * bytesPerRecord;
+      for (std::size_t j = 0; j < 96; ++j) {
+        std::int16_t v;
+        std::memcpy(&v, r + 8 + 2 * j, 2);
+        out[k + j * n] = static_cast<Sample>(v);
+      }
+      std::int16_t t;
+      std::memcpy(&t, r + 8 + 192 + 2, 2);
+      temperatures[k] = t * 0.01;
+      std::int64_t s;
+      std::memcpy(&s, r + 8 + 192 + 2 + 6, 8);
+      times[k] = static_cast<double>(s);
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * file.size);
+  state.SetItemsProcessed(state.iterations() * file.count);
+}
+void BM_ColumnsFloorDatasets(benchmark::State& state) {
+  ColumnsFloor<double>(state, mxDOUBLE_CLASS);
+}
+void BM_ColumnsFloorDatasetsNative(benchmark::State& state) {
+  ColumnsFloor<std::int16_t>(state, mxINT16_CLASS);
+}
 void BM_PlainReadFatResults(benchmark::State& state) { PlainRead(state, FatResultFile()); }
 
 }  // namespace
 
-BENCHMARK(BM_ColumnsDatasets)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ColumnsDatasetsNative)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexDatasets)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainReadDatasets)->Unit(benchmark::kMillisecond);
+// Wall time: the columns may be filled on several threads.
+BENCHMARK(BM_ColumnsDatasets)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColumnsDatasetsNative)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColumnsDatasetsThreads)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->ArgNames({"threads", "native"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ColumnsFloorDatasets)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColumnsFloorDatasetsNative)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IndexDatasets)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadDatasets)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IndexFatResults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadFatResults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset)->Unit(benchmark::kMillisecond);
@@ -176,4 +245,13 @@ BENCHMARK(BM_FatResult2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageConversion)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The host's uninitialised arrays as MATLAB's: not written before the module
+// fills them.
+int main(int argc, char** argv) {
+  host::FillUninitialised(false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,9 +3,18 @@
 // to its column's class and put where the host's strides say. A line's
 // datasets and an object's lines are laid out per record from that
 // record's items alone.
+//
+// Records come in batches: the walk of each record of a batch notes where
+// its scalars and stacked rows are, and each such column then takes the
+// batch's values in one go, its class resolved once, a few hundred rows of
+// one column after another (MATLAB's N x K column holds each of its K
+// columns contiguous, so a record's row alone would touch K cache lines).
+// Images, texts, cells and lists are written as each record is walked.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,13 +23,23 @@
 #include "columns/column_target.h"
 #include "columns/place_values.h"
 #include "records/record_forms.h"
+#include "records/record_source.h"
 
 namespace column_filler {
+
+// The values of one field of a batch, by the address of each record's own,
+// until they are placed: place knows their C++ type.
+struct Gathered {
+  using Place = void (*)(const NumericBlock& block, ElementClass element, std::size_t row,
+                         const void* const* values, std::size_t count, std::size_t width);
+  Place place = nullptr;
+  std::vector<const void*> values;  // by record of the batch
+};
 
 // The blocks of one struct of columns, asked of its target once.
 struct Level {
   Level(const std::vector<ColumnLayout>& fields_, ColumnsTarget& target_)
-      : fields(fields_), target(target_), blocks(fields_.size()) {
+      : fields(fields_), target(target_), blocks(fields_.size()), gathered(fields_.size()) {
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const ColumnKind kind = fields[k].kind;
       if (kind == ColumnKind::Scalars || kind == ColumnKind::Stack) {
@@ -30,26 +49,43 @@ struct Level {
       }
     }
   }
+  // Room for the values of count records in every gathered field.
+  void Reserve(std::size_t count) {
+    for (Gathered& field : gathered)
+      if (field.values.size() < count) field.values.resize(count);
+    for (Level& inner : nested) inner.Reserve(count);
+  }
+  // Places the gathered values of count records from row row on.
+  void Place(std::size_t row, std::size_t count) const {
+    for (std::size_t k = 0; k < fields.size(); ++k)
+      if (gathered[k].place != nullptr)
+        gathered[k].place(blocks[k], fields[k].element, row, gathered[k].values.data(), count,
+                          fields[k].width);
+    for (const Level& inner : nested) inner.Place(row, count);
+  }
   const std::vector<ColumnLayout>& fields;
   ColumnsTarget& target;
   std::vector<NumericBlock> blocks;
-  std::vector<Level> nested;  // in field order
+  std::vector<Gathered> gathered;  // by field
+  std::vector<Level> nested;       // in field order
 };
 
 template <typename Item>
 bool FillList(const ColumnLayout& column, ColumnsTarget& target, std::size_t field, std::size_t row,
               bool allFields, const std::vector<Item>& items);
 
-// One record into row row of a level, field by field in Form order.
+// One record of a batch, record number index, row row of a level, field by
+// field in Form order: its scalars and stacked rows gathered, the rest
+// written.
 class Walk {
  public:
-  Walk(Level& level_, std::size_t row_, bool allFields_)
-      : level(level_), row(row_), allFields(allFields_) {}
+  Walk(Level& level_, std::size_t row_, std::size_t index_, bool allFields_)
+      : level(level_), row(row_), index(index_), allFields(allFields_) {}
 
   template <typename T>
   void Scalar(FieldName name, const T& value, ScalarSpec) {
     if (!Take(name)) return;
-    PlaceScalar(level.blocks[field], Column().element, row, value);
+    Gather(&value, &PlaceScalars<T>);
   }
   void Text(FieldName name, const std::string& text) {
     if (Take(name)) level.target.Text(field, row, text);
@@ -64,7 +100,7 @@ class Walk {
         ok = false;
         return;
       }
-      PlaceRow(level.blocks[field], column.element, row, RowValues(values), size);
+      Gather(RowValues(values), &PlaceRows<typename RowT::Value>);
     } else {
       PlaceRow(level.target.Cell(field, row, 1, size), column.element, 0, RowValues(values), size);
     }
@@ -88,7 +124,7 @@ class Walk {
   template <typename Part>
   void Nested(FieldName name, const Part& part, const NestSpec&) {
     if (!Take(name)) return;
-    Walk inner(level.nested[nestedSeen++], row, allFields);
+    Walk inner(level.nested[nestedSeen++], row, index, allFields);
     ::Describe(inner, part);
     ok = ok && inner.ok;
   }
@@ -123,9 +159,15 @@ class Walk {
     return true;
   }
   const ColumnLayout& Column() const { return level.fields[field]; }
+  void Gather(const void* values, Gathered::Place place) {
+    Gathered& gathered = level.gathered[field];
+    gathered.values[index] = values;
+    gathered.place = place;
+  }
 
   Level& level;
   std::size_t row;
+  std::size_t index;
   bool allFields;
   std::size_t next = 0;
   std::size_t field = 0;
@@ -143,16 +185,63 @@ class ColumnFiller {
 
   // Fills row row (below layout.rows); false when the record's sizes are not
   // those the layout stacks (the input changed since it was surveyed).
-  bool Fill(const Record& record, std::size_t row) {
-    column_filler::Walk walk(level, row, layout.allFields);
-    ::Describe(walk, record);
-    return walk.ok;
+  bool Fill(const Record& record, std::size_t row) { return Fill(&record, 1, row); }
+  // Fills rows row to row + count - 1 from records[0] to records[count - 1];
+  // false as above for any of them, and then the rows are not all written.
+  bool Fill(const Record* records, std::size_t count, std::size_t row) {
+    level.Reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      column_filler::Walk walk(level, row + k, k, layout.allFields);
+      ::Describe(walk, records[k]);
+      if (!walk.ok) return false;
+    }
+    level.Place(row, count);
+    return true;
   }
 
  private:
   const ColumnsLayout& layout;
   column_filler::Level level;
 };
+
+// How many records a batch holds, given what one takes in the file: a few
+// hundred small ones, fewer of larger ones so that a batch stays in cache,
+// one at a time of images or long lines.
+inline std::size_t BatchRecords(std::int64_t recordBytes) {
+  constexpr std::size_t kMostRecords = 256;
+  constexpr std::int64_t kBatchBytes = std::int64_t{256} << 10;
+  if (recordBytes <= 0) return kMostRecords;
+  return static_cast<std::size_t>(
+      std::clamp<std::int64_t>(kBatchBytes / recordBytes, 1, std::int64_t{kMostRecords}));
+}
+
+// Reads up to rows records from source into rows first on of filler's
+// columns, batch records at a time; returns how many it filled (fewer when
+// the source stopped or a record does not fit the layout).
+template <typename Record>
+std::size_t FillFromSource(RecordSource& source, ColumnFiller<Record>& filler, std::size_t first,
+                           std::size_t rows, std::size_t batch) {
+  std::vector<Record> records;
+  records.reserve(std::min(std::max<std::size_t>(batch, 1), rows));
+  std::size_t done = 0;
+  while (done < rows) {
+    const std::size_t count = std::min(records.capacity(), rows - done);
+    // Each read starts from a fresh record: a format version may leave
+    // members as a default record has them.
+    records.clear();
+    while (records.size() < count) {
+      if (!source.Next(records.emplace_back())) {
+        records.pop_back();
+        break;
+      }
+    }
+    const std::size_t read = records.size();
+    if (read > 0 && !filler.Fill(records.data(), read, first + done)) return done;
+    done += read;
+    if (read < count) break;
+  }
+  return done;
+}
 
 template <typename Item>
 bool column_filler::FillList(const ColumnLayout& column, ColumnsTarget& target, std::size_t field,
@@ -167,8 +256,6 @@ bool column_filler::FillList(const ColumnLayout& column, ColumnsTarget& target, 
   DecideStacking(layout.fields, survey);
   return target.List(field, row, layout, [&](ColumnsTarget& itemTarget) {
     ColumnFiller<Item> filler(layout, itemTarget);
-    for (std::size_t k = 0; k < items.size(); ++k)
-      if (!filler.Fill(items[k], k)) return false;
-    return true;
+    return items.empty() || filler.Fill(items.data(), items.size(), 0);
   });
 }

@@ -1,8 +1,9 @@
-// Writes values into a host's NumericBlock, converted to its class: one
-// value, a row, an image. An image is copied in bands of 16 image rows, 256
-// columns at a time where the block's columns are not adjacent (MATLAB's
-// column-major H x W), so each column's 16 values fill whole cache lines
-// while the band's rows stay in cache; row by row where they are.
+// Writes values into a host's NumericBlock, converted to its class: a row,
+// the scalars and rows of a batch of records, an image. An image is copied
+// in bands of 16 image rows, 256 columns at a time where the block's
+// columns are not adjacent (MATLAB's column-major H x W), so each column's
+// 16 values fill whole cache lines while the band's rows stay in cache; row
+// by row where they are.
 #pragma once
 
 #include <algorithm>
@@ -77,14 +78,6 @@ void CopyImage(const vigra::BasicImage<Pixel>& image, Out* out, std::ptrdiff_t r
 }  // namespace place_values
 
 template <typename In>
-void PlaceScalar(const NumericBlock& block, ElementClass element, std::size_t record, In value) {
-  place_values::WithClass(block, element, [&](auto* out) {
-    out[static_cast<std::ptrdiff_t>(record) * block.record] =
-        static_cast<std::remove_reference_t<decltype(*out)>>(value);
-  });
-}
-
-template <typename In>
 void PlaceRow(const NumericBlock& block, ElementClass element, std::size_t record, const In* values,
               std::size_t count) {
   if (block.data == nullptr || count == 0) return;
@@ -93,6 +86,47 @@ void PlaceRow(const NumericBlock& block, ElementClass element, std::size_t recor
     Out* first = out + static_cast<std::ptrdiff_t>(record) * block.record;
     for (std::size_t j = 0; j < count; ++j)
       first[static_cast<std::ptrdiff_t>(j) * block.column] = static_cast<Out>(values[j]);
+  });
+}
+
+// The scalars of count records, rows row on: values[k] is record k's.
+template <typename In>
+void PlaceScalars(const NumericBlock& block, ElementClass element, std::size_t row,
+                  const void* const* values, std::size_t count, std::size_t) {
+  place_values::WithClass(block, element, [&](auto* out) {
+    using Out = std::remove_reference_t<decltype(*out)>;
+    Out* first = out + static_cast<std::ptrdiff_t>(row) * block.record;
+    for (std::size_t k = 0; k < count; ++k)
+      first[static_cast<std::ptrdiff_t>(k) * block.record] =
+          static_cast<Out>(*static_cast<const In*>(values[k]));
+  });
+}
+
+// The rows of width values of count records, rows row on: values[k] is
+// record k's first. Where records are adjacent (MATLAB's N x K) each of the
+// K columns takes the count values in turn, contiguous; the records' rows
+// stay in cache meanwhile.
+template <typename In>
+void PlaceRows(const NumericBlock& block, ElementClass element, std::size_t row,
+               const void* const* values, std::size_t count, std::size_t width) {
+  if (block.data == nullptr || width == 0) return;
+  place_values::WithClass(block, element, [&](auto* out) {
+    using Out = std::remove_reference_t<decltype(*out)>;
+    Out* first = out + static_cast<std::ptrdiff_t>(row) * block.record;
+    if (block.record == 1 && sizeof(Out) >= 8) {
+      for (std::size_t j = 0; j < width; ++j) {
+        Out* column = first + static_cast<std::ptrdiff_t>(j) * block.column;
+        for (std::size_t k = 0; k < count; ++k)
+          column[k] = static_cast<Out>(static_cast<const In*>(values[k])[j]);
+      }
+    } else {
+      for (std::size_t k = 0; k < count; ++k) {
+        Out* line = first + static_cast<std::ptrdiff_t>(k) * block.record;
+        const In* source = static_cast<const In*>(values[k]);
+        for (std::size_t j = 0; j < width; ++j)
+          line[static_cast<std::ptrdiff_t>(j) * block.column] = static_cast<Out>(source[j]);
+      }
+    }
   });
 }
 

@@ -1,11 +1,13 @@
 // Drives VarneskMatlabReadAll through the test host: the first byte picks the
-// operation and the stream's fills (fuzz_fills.h), the second the start offset and the third the
+// operation and the stream's fills (fuzz_fills.h), the second the start offset (its top bit: the
+// columns filled in ranges of a few records, on threads, where they may be) and the third the
 // record limit (255: no limit); the rest is the file. The records must be a struct row, the error
 // text the reply convention's, endOffset within reach, nothing left behind. The index and the
 // columns of the same file, through the same whole-file call, must agree: one row per record, the
 // same stop, error text and end offset.
 #include <cmath>
 
+#include "columns/fill_in_ranges.h"
 #include "fuzz/fuzz_fills.h"
 #include "fuzz/fuzz_input.h"
 #include "mex/whole_file_readers.h"
@@ -33,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = StoreInputFile(data + 3, size - 3);
   const double op = data[0] % kOperationCount;
   UseFuzzFills(data[0]);
+  SetFillThreads((data[1] & 0x80) != 0 ? FillThreads{3, 1, 1u + data[1] % 5u} : FillThreads{});
   const double start = data[1] % 64;
   const double limit = data[2] == 255 ? HUGE_VAL : data[2] % 16;
   const std::size_t arraysBefore = host::LiveArrays();

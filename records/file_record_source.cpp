@@ -43,6 +43,13 @@ std::unique_ptr<RecordSource> FileRecordSource::SecondPass(double maxRecords_) {
       new FileRecordSource(file, startOffset, maxRecords_, false, cursor.handlePosition));
 }
 
+std::unique_ptr<RecordSource> FileRecordSource::RangePass(std::int64_t offset, double maxRecords_) {
+  if (fileSize < 0) return nullptr;
+  stream.reset();
+  return std::unique_ptr<RecordSource>(
+      new FileRecordSource(file, offset, maxRecords_, false, cursor.handlePosition));
+}
+
 bool FileRecordSource::Stopped(Stop reason) {
   answer = End{cursor.nextOffset, stream ? stream->GetMessage() : "", reason};
   return false;

@@ -33,6 +33,8 @@ class FileRecordSource final : public RecordSource {
   std::int64_t RecordsRead() const { return count; }
   // Reads the file again, from where a pipe's handle now stands.
   std::unique_ptr<RecordSource> SecondPass(double maxRecords) override;
+  // A plain file's records from offset on.
+  std::unique_ptr<RecordSource> RangePass(std::int64_t offset, double maxRecords) override;
 
   // How reading ended. Offset: where reading goes on, after the last
   // record, at the start of one the file ends inside, past the bytes a

@@ -21,4 +21,12 @@ class RecordSource {
   // maxRecords, its arrays read (not skimmed). This source stops reading;
   // how it stopped stays the call's answer.
   virtual std::unique_ptr<RecordSource> SecondPass(double maxRecords) = 0;
+  // As SecondPass, from offset (a record's start) on: a source that may be
+  // read on a thread of its own while other such sources are. Null where
+  // the input cannot be read at offsets (a pipe).
+  virtual std::unique_ptr<RecordSource> RangePass(std::int64_t offset, double maxRecords) {
+    (void)offset;
+    (void)maxRecords;
+    return nullptr;
+  }
 };

@@ -17,13 +17,19 @@
 
 namespace {
 
-// Storage from calloc: any class's elements may live in it.
+// What an uninitialised array holds when made (see host::FillUninitialised).
+bool fillUninitialised = true;
+constexpr unsigned char kUninitialisedByte = 0xA5;
+
+// Storage from the C library's allocator: any class's elements may live in
+// it. Cleared unless made uninitialised, as MATLAB's arrays are.
 struct Storage {
   Storage() = default;
-  explicit Storage(std::size_t bytes_) : bytes(bytes_) {
+  explicit Storage(std::size_t bytes_, bool clear = true) : bytes(bytes_) {
     if (bytes > 0) {
-      p = std::calloc(bytes, 1);
+      p = clear ? std::calloc(bytes, 1) : std::malloc(bytes);
       if (p == nullptr) throw std::bad_alloc();
+      if (!clear && fillUninitialised) std::memset(p, kUninitialisedByte, bytes);
     }
   }
   ~Storage() { std::free(p); }
@@ -148,15 +154,16 @@ mxArray* NewArray(host::ClassId classId, std::vector<mwSize> dims) {
   return array.release();
 }
 
-mxArray* NewDense(host::ClassId classId, std::vector<mwSize> dims, bool complex) {
+mxArray* NewDense(host::ClassId classId, std::vector<mwSize> dims, bool complex,
+                  bool clear = true) {
   const ClassInfo& info = InfoOf(classId);
   if (info.elementSize == 0) Refuse("no numeric storage for this class");
   if (complex && !info.numeric) Refuse("complex arrays are numeric");
   mxArray* array = NewArray(classId, std::move(dims));
   array->elementSize = info.elementSize;
   array->complex = complex;
-  array->real = Storage(array->Count() * info.elementSize);
-  if (complex) array->imaginary = Storage(array->Count() * info.elementSize);
+  array->real = Storage(array->Count() * info.elementSize, clear);
+  if (complex) array->imaginary = Storage(array->Count() * info.elementSize, clear);
   return array;
 }
 
@@ -417,12 +424,14 @@ mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId
   return NewDense(info.host, ShapeOf(ndim, dims), complexity == mxCOMPLEX);
 }
 
-// The test host clears these too: a value the module reads before it
-// writes it shows up under the sanitizers all the same, as it would in a
-// host whose storage holds old bytes.
+// Not cleared, as in MATLAB; filled with a pattern unless told not to, so
+// that an element the module leaves unwritten shows in the tests' values
+// rather than passing as a zero.
 mxArray* mxCreateUninitNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId,
                                     mxComplexity complexity) {
-  return mxCreateNumericArray(ndim, dims, classId, complexity);
+  const ClassInfo& info = InfoOf(classId);
+  if (!info.numeric) Refuse("mxCreateUninitNumericArray of a class that is not numeric");
+  return NewDense(info.host, ShapeOf(ndim, dims), complexity == mxCOMPLEX, false);
 }
 
 mxArray* mxCreateSparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity complexity) {
@@ -695,5 +704,7 @@ void Unload() {
 }
 
 bool UnloadRegistered() { return atExit != nullptr; }
+
+void FillUninitialised(bool fill) { fillUninitialised = fill; }
 
 }  // namespace host

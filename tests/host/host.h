@@ -128,4 +128,10 @@ void Unload();
 // Whether a function is registered to run at unload.
 bool UnloadRegistered();
 
+// Whether mxCreateUninitNumericArray fills what it makes with a pattern
+// (0xA5 bytes; the default), so that tests see an element left unwritten,
+// or leaves the allocator's bytes there as MATLAB does, costing what
+// MATLAB's costs (the benchmarks).
+void FillUninitialised(bool fill);
+
 }  // namespace host

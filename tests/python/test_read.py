@@ -225,6 +225,32 @@ def test_two_threads_read_at_once(tmp_path):
         assert all(np.array_equal(result[name], expected[name]) for name in expected)
 
 
+@pytest.mark.parametrize("first, most", [(0, None), (1, None), (0, 70_001), (3_000, 50_000)])
+@pytest.mark.parametrize("dtype", DTYPES)
+def test_a_file_filled_in_ranges_on_threads_holds_each_record_in_its_row(tmp_path, first, most,
+                                                                          dtype):
+    # 12 MB: the columns are filled from a few ranges at once, each row's
+    # values its own, so a row written by the wrong range shows.
+    path = str(tmp_path / "ranges.bin")
+    n = 100_000
+    k = np.arange(n)
+    written = {"Temperature": (k % 6000) / 20, "Time": k * 3 + 7,
+               "e": ((k[:, None] * 48 + np.arange(48)) % 32768).astype(np.int16)}
+    varnesk.write(path, 0, written)
+    start = int(varnesk.read_index(path, 0).Offset[first])
+    result = varnesk.read_columns(path, 0, start, most, dtype=dtype)
+    rows = slice(first, n if most is None else first + most)
+    assert result.stop_reason == ("end" if most is None else "count")
+    for name, values in written.items():
+        got = result[name]
+        if name == "Temperature":  # hundredths in the file
+            got, values = np.rint(got * 100), np.rint(values * 100)
+        assert np.array_equal(got, values[rows]), name
+    with varnesk.records(path, 0, start) as records:
+        for j, record in zip(range(3), records):
+            assert record["Time"] == written["Time"][first + j]
+
+
 def test_threads_sharing_one_records_iterator_get_each_record_once(tmp_path):
     path = str(tmp_path / "shared.bin")
     n = 2000
