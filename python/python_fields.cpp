@@ -45,7 +45,9 @@ std::string Not(py::handle value) {
 }
 
 // A real numeric NumPy array (of booleans, integers or floats of 4 or 8
-// bytes), or none.
+// bytes), or none. Read in place where it can be: in native byte order,
+// aligned, every step a whole number of elements forward; any other (a
+// reversed or byte-strided view, another byte order) as a copy in C order.
 struct NumericArray {
   py::array array;
   char kind = 0;
@@ -59,37 +61,54 @@ struct NumericArray {
     if (!out.array) return false;
     out.kind = out.array.dtype().kind();
     out.size = out.array.dtype().itemsize();
-    if (out.kind == 'f') return out.size == 4 || out.size == 8;
-    return out.kind == 'b' || out.kind == 'i' || out.kind == 'u';
+    if (out.kind == 'f' ? out.size != 4 && out.size != 8
+                        : out.kind != 'b' && out.kind != 'i' && out.kind != 'u')
+      return false;
+    if (!out.InPlace()) {
+      const py::object native = out.array.dtype().attr("newbyteorder")("=");
+      out.array = py::module_::import("numpy").attr("ascontiguousarray")(out.array, native);
+    }
+    return true;
+  }
+  bool InPlace() const {
+    if (!(array.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_)) return false;
+    if (size > 1 && !array.dtype().attr("isnative").cast<bool>()) return false;
+    for (py::ssize_t k = 0; k < array.ndim(); ++k)
+      if (array.strides(k) < 0 || array.strides(k) % size != 0) return false;
+    return true;
   }
 
-  // Runs work(T*) on the storage in its own type.
-  template <typename Work>
-  void Dispatch(Work&& work) const {
-    const void* data = array.data();
+  // The storage in its own type, and the step of dimension k in elements.
+  HostNumbers Numbers() const {
+    HostNumbers numbers;
+    numbers.data = array.data();
     if (kind == 'f') {
-      if (size == 4) return work(static_cast<const float*>(data));
-      return work(static_cast<const double*>(data));
+      numbers.type = size == 4 ? NumberClass::Single : NumberClass::Double;
+    } else if (kind == 'i') {
+      numbers.type = size == 1   ? NumberClass::Int8
+                     : size == 2 ? NumberClass::Int16
+                     : size == 4 ? NumberClass::Int32
+                                 : NumberClass::Int64;
+    } else {
+      // NumPy's booleans are bytes of 0 or 1.
+      numbers.type = size == 1   ? NumberClass::UInt8
+                     : size == 2 ? NumberClass::UInt16
+                     : size == 4 ? NumberClass::UInt32
+                                 : NumberClass::UInt64;
     }
-    if (kind == 'b') return work(static_cast<const bool*>(data));
-    if (kind == 'i') {
-      if (size == 1) return work(static_cast<const std::int8_t*>(data));
-      if (size == 2) return work(static_cast<const std::int16_t*>(data));
-      if (size == 4) return work(static_cast<const std::int32_t*>(data));
-      return work(static_cast<const std::int64_t*>(data));
-    }
-    if (size == 1) return work(static_cast<const std::uint8_t*>(data));
-    if (size == 2) return work(static_cast<const std::uint16_t*>(data));
-    if (size == 4) return work(static_cast<const std::uint32_t*>(data));
-    return work(static_cast<const std::uint64_t*>(data));
+    return numbers;
   }
+  std::size_t Step(py::ssize_t k) const {
+    return static_cast<std::size_t>(array.strides(k) / size);
+  }
+  std::size_t Size(py::ssize_t k) const { return static_cast<std::size_t>(array.shape(k)); }
 
-  // The value at byte offset from the start, exactly for the integer types.
-  ScalarNumber At(py::ssize_t offset) const {
+  // The value at element index, exactly for the integer types.
+  ScalarNumber At(std::size_t index) const {
     ScalarNumber number;
-    Dispatch([&](auto* typed) {
+    Numbers().Dispatch([&](auto* typed) {
       using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
-      const T v = *reinterpret_cast<const T*>(reinterpret_cast<const char*>(typed) + offset);
+      const T v = typed[index];
       number.value = static_cast<double>(v);
       if constexpr (std::is_integral_v<T>) {
         number.isInteger = true;
@@ -103,33 +122,35 @@ struct NumericArray {
     return number;
   }
 
-  // Every value as a double, row by row (C order), whatever the strides.
-  void Values(std::vector<double>& out) const {
-    const py::ssize_t ndim = array.ndim();
-    Block(0, ndim == 2 ? array.shape(0) : 1, ndim == 0 ? 1 : array.shape(ndim - 1),
-          ndim == 2 ? array.strides(0) : 0, ndim == 0 ? 0 : array.strides(ndim - 1), out);
+  // Record `record` of a column, records first: its row (N x K).
+  void RecordRow(std::size_t record, NumberRow& row) const {
+    static_cast<HostNumbers&>(row) = Numbers();
+    row.first = record * Step(0);
+    row.stride = Step(1);
+    row.count = Size(1);
   }
-  // Record `record` of a column, records first: its row (N x K) or its
-  // image (N x H x W), row by row.
-  void RecordValues(std::size_t record, std::vector<double>& out) const {
-    const py::ssize_t ndim = array.ndim();
-    const py::ssize_t offset = static_cast<py::ssize_t>(record) * array.strides(0);
-    if (ndim == 2)
-      Block(offset, 1, array.shape(1), 0, array.strides(1), out);
-    else
-      Block(offset, array.shape(1), array.shape(2), array.strides(1), array.strides(2), out);
+  // Its image (N x H x W), or a whole H x W matrix (record 0).
+  void Plane(std::size_t record, NumberPlane& plane) const {
+    const py::ssize_t d = array.ndim() - 2;
+    static_cast<HostNumbers&>(plane) = Numbers();
+    plane.first = d > 0 ? record * Step(0) : 0;
+    plane.rows = Size(d);
+    plane.columns = Size(d + 1);
+    plane.rowStep = Step(d);
+    plane.columnStep = Step(d + 1);
   }
-  void Block(py::ssize_t offset, py::ssize_t rows, py::ssize_t columns, py::ssize_t rowStride,
-             py::ssize_t columnStride, std::vector<double>& out) const {
-    out.resize(static_cast<std::size_t>(rows * columns));
-    Dispatch([&](auto* typed) {
-      using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
-      const char* base = reinterpret_cast<const char*>(typed) + offset;
+  // A matrix's values as doubles, row by row.
+  void Values(NumberMatrix& matrix) const {
+    NumberPlane plane;
+    Plane(0, plane);
+    matrix.rows = plane.rows;
+    matrix.columns = plane.columns;
+    matrix.values.resize(plane.rows * plane.columns);
+    plane.Dispatch([&](auto* typed) {
       std::size_t k = 0;
-      for (py::ssize_t y = 0; y < rows; ++y)
-        for (py::ssize_t x = 0; x < columns; ++x)
-          out[k++] = static_cast<double>(
-              *reinterpret_cast<const T*>(base + y * rowStride + x * columnStride));
+      for (std::size_t y = 0; y < plane.rows; ++y)
+        for (std::size_t x = 0; x < plane.columns; ++x)
+          matrix.values[k++] = static_cast<double>(typed[y * plane.rowStep + x * plane.columnStep]);
     });
   }
 };
@@ -197,12 +218,34 @@ class PyFields final : public RecordFields {
   // line's dataset).
   enum class Mode { Dict, Columns, One };
 
-  PyFields(Mode mode_, py::object source_, std::size_t rows_, WriteProblem& problem,
-           std::string prefix)
-      : RecordFields(problem, std::move(prefix)),
+  // Where a fields object stands in its parent's, for the text of a
+  // problem: "SignalBoundaries." (a nested dict), "e{3}." (item 3 of a
+  // list).
+  struct Origin {
+    const PyFields* parent = nullptr;
+    const char* name = nullptr;
+    bool element = false;
+    std::size_t index = 0;
+  };
+
+  PyFields(WriteProblem& problem, Mode mode_, py::object source_, std::size_t rows_, Origin origin_)
+      : RecordFields(problem),
         mode(mode_),
         source(std::move(source_)),
-        rows(rows_) {
+        rows(rows_),
+        origin(origin_) {
+    MoveTo(0);
+  }
+  // Another source: what was found in the last is forgotten.
+  void Reset(Mode mode_, py::object source_, std::size_t rows_, Origin origin_) {
+    if (mode_ != mode || !source_.is(source) || rows_ != rows) {
+      known.clear();
+      last = 0;
+    }
+    mode = mode_;
+    source = std::move(source_);
+    rows = rows_;
+    origin = origin_;
     MoveTo(0);
   }
 
@@ -242,46 +285,51 @@ class PyFields final : public RecordFields {
     }
     return Fail("badText", name, "must be a str or bytes, " + Not(value));
   }
-  bool Numbers(const char* name, std::vector<double>& values) override {
+  bool Numbers(const char* name, NumberRow& values) override {
     if (const Column* column = Stacked(name, 2)) {
-      column->numeric.RecordValues(row, values);
+      column->numeric.RecordRow(row, values);
       return true;
     }
     py::object value;
     if (!Value(name, value)) return false;
-    NumericArray a;
-    if (!NumericArray::Of(value, a) || a.array.ndim() > 1)
+    if (!NumericArray::Of(value, held) || held.array.ndim() > 1)
       return Fail("badValue", name, "must be a real numeric row, " + Not(value));
-    a.Values(values);
+    static_cast<HostNumbers&>(values) = held.Numbers();
+    values.first = 0;
+    values.stride = held.array.ndim() == 0 ? 1 : held.Step(0);
+    values.count = held.array.ndim() == 0 ? 1 : held.Size(0);
     return true;
   }
-  bool Matrix(const char* name, NumberMatrix& matrix) override {
+  bool Matrix(const char* name, NumberPlane& plane) override {
     if (const Column* column = Stacked(name, 3)) {
-      const py::array& a = column->numeric.array;
-      matrix.rows = static_cast<std::size_t>(a.shape(1));
-      matrix.columns = static_cast<std::size_t>(a.shape(2));
-      column->numeric.RecordValues(row, matrix.values);
+      column->numeric.Plane(row, plane);
       return true;
     }
     py::object value;
     if (!Value(name, value)) return false;
-    return MatrixOf(value, matrix) ||
-           Fail("badValue", name, "must be a real numeric H x W array, " + Not(value));
+    if (!MatrixOf(value, held))
+      return Fail("badValue", name, "must be a real numeric H x W array, " + Not(value));
+    if (held.array.size() == 0) {
+      plane = NumberPlane();
+      return true;
+    }
+    held.Plane(0, plane);
+    return true;
   }
-  std::unique_ptr<RecordFields> Nested(const char* name) override {
+  RecordFields* Nested(const char* name) override {
     py::object value;
     if (!Value(name, value, false)) return nullptr;
     if (!IsMapping(value)) {
       Fail("badValue", name, "must be a dict, " + Not(value));
       return nullptr;
     }
-    const std::string inner = prefix + name + ".";
+    const Origin inner{this, name, false, 0};
     if (mode == Mode::Columns) {
-      auto fields = std::make_unique<PyFields>(Mode::Columns, value, rows, problem, inner);
-      fields->MoveTo(row);
-      return fields;
+      PyFields& fields = Child(name, Mode::Columns, value, rows, inner);
+      fields.MoveTo(row);
+      return &fields;
     }
-    return std::make_unique<PyFields>(Mode::Dict, value, 1, problem, inner);
+    return &Child(name, Mode::Dict, value, 1, inner);
   }
   bool ListSize(const char* name, std::size_t& count) override {
     py::object value;
@@ -301,18 +349,18 @@ class PyFields final : public RecordFields {
     }
     return true;
   }
-  std::unique_ptr<RecordFields> ListElement(const char* name, std::size_t index) override {
+  RecordFields* ListElement(const char* name, std::size_t index) override {
     py::object value;
     if (!Value(name, value)) return nullptr;
-    const std::string inner = prefix + name + "{" + std::to_string(index + 1) + "}.";
+    const Origin inner{this, name, true, index};
     if (IsMapping(value)) {
-      auto fields = std::make_unique<PyFields>(Mode::Columns, value, RowsOf(value), problem, inner);
-      fields->MoveTo(index);
-      return fields;
+      const std::size_t items = RowsOf(value);
+      PyFields& fields = Child(name, Mode::Columns, value, items, inner);
+      fields.MoveTo(index);
+      return &fields;
     }
     py::object item = value[py::int_(index)];
-    if (IsMapping(item)) return std::make_unique<PyFields>(Mode::Dict, item, 1, problem, inner);
-    return std::make_unique<PyFields>(Mode::One, item, 1, problem, inner);
+    return &Child(name, IsMapping(item) ? Mode::Dict : Mode::One, item, 1, inner);
   }
   bool MatrixList(const char* name, std::vector<NumberMatrix>& matrices) override {
     py::object value;
@@ -322,16 +370,29 @@ class PyFields final : public RecordFields {
     matrices.resize(py::len(value));
     for (std::size_t k = 0; k < matrices.size(); ++k) {
       const py::object item = value[py::int_(k)];
-      if (!MatrixOf(item, matrices[k]))
+      NumericArray a;
+      if (!MatrixOf(item, a))
         return Fail("badValue", name, "must be a list of n x 3 arrays, " + Not(item));
+      if (a.array.size() == 0) {
+        matrices[k] = NumberMatrix();
+      } else {
+        a.Values(matrices[k]);
+      }
     }
     return true;
+  }
+  void AppendPrefix(std::string& text) const override {
+    if (origin.parent == nullptr) return;
+    origin.parent->AppendPrefix(text);
+    text += origin.name;
+    if (origin.element) text += "{" + std::to_string(origin.index + 1) + "}";
+    text += ".";
   }
 
  protected:
   bool ScalarValue(const char* name, ScalarNumber& number) override {
     if (const Column* column = Stacked(name, 1)) {
-      number = column->numeric.At(static_cast<py::ssize_t>(row) * column->numeric.array.strides(0));
+      number = column->numeric.At(row * column->numeric.Step(0));
       return true;
     }
     py::object value;
@@ -353,19 +414,22 @@ class PyFields final : public RecordFields {
   }
 
  private:
-  static bool MatrixOf(py::handle value, NumberMatrix& matrix) {
-    NumericArray a;
-    if (!NumericArray::Of(value, a)) return false;
-    if (a.array.size() == 0) {
-      matrix.rows = matrix.columns = 0;
-      matrix.values.clear();
-      return true;
-    }
-    if (a.array.ndim() != 2) return false;
-    matrix.rows = static_cast<std::size_t>(a.array.shape(0));
-    matrix.columns = static_cast<std::size_t>(a.array.shape(1));
-    a.Values(matrix.values);
-    return true;
+  // A real numeric H x W array, or an empty one of any shape.
+  static bool MatrixOf(py::handle value, NumericArray& a) {
+    return NumericArray::Of(value, a) && (a.array.size() == 0 || a.array.ndim() == 2);
+  }
+
+  // The fields object kept for each name, moved to each call's value.
+  PyFields& Child(const char* name, Mode childMode, py::object value, std::size_t childRows,
+                  Origin where) {
+    for (auto& child : children)
+      if (child.first == name) {
+        child.second->Reset(childMode, std::move(value), childRows, where);
+        return *child.second;
+      }
+    children.emplace_back(
+        name, std::make_unique<PyFields>(problem, childMode, std::move(value), childRows, where));
+    return *children.back().second;
   }
 
   // A column of the columns form, looked at once: the walk names its
@@ -379,9 +443,13 @@ class PyFields final : public RecordFields {
     bool isNumeric = false;  // a real numeric NumPy array, records first
     NumericArray numeric;
   };
+  // Each record asks for the same fields in the same order: the last found
+  // and the one after it are looked at first.
   const Column& Find(const char* name) {
-    for (const Column& column : known)
-      if (column.name == name) return column;
+    if (last < known.size() && known[last].name == name) return known[last];
+    if (last + 1 < known.size() && known[last + 1].name == name) return known[++last];
+    for (last = 0; last < known.size(); ++last)
+      if (known[last].name == name) return known[last];
     Column column;
     column.name = name;
     column.present = source.contains(name);
@@ -397,6 +465,7 @@ class PyFields final : public RecordFields {
       }
     }
     known.push_back(std::move(column));
+    last = known.size() - 1;
     return known.back();
   }
   // The column of name when it is a numeric array of ndim dimensions with a
@@ -439,7 +508,13 @@ class PyFields final : public RecordFields {
   py::object current;  // Dict: the record's dict
   std::size_t rows;
   std::size_t row = 0;
+  Origin origin;
   std::deque<Column> known;  // Columns: never moves a column found
+  std::size_t last = 0;      // in known
+  // The array of the last Numbers or Matrix not read from a column: its
+  // storage is what they answer, until the next call.
+  NumericArray held;
+  std::vector<std::pair<const char*, std::unique_ptr<PyFields>>> children;
 };
 
 [[noreturn]] void FailFile(const OutputFile& output) {
@@ -475,8 +550,8 @@ std::size_t WriteRecords(int op, const std::string& path, py::handle input, bool
                          "a mapping of records must hold columns, one row per record (a "
                          "record's dict alone is written as [record])",
                          "badRecords");
-  PyFields fields(columns ? PyFields::Mode::Columns : PyFields::Mode::Dict, source, count, problem,
-                  "");
+  PyFields fields(problem, columns ? PyFields::Mode::Columns : PyFields::Mode::Dict, source, count,
+                  PyFields::Origin());
   OutputFile output(path, append);
   if (!output.Ok()) FailFile(output);
   CFileBinaryOutStream out(output.File());

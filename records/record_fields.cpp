@@ -7,13 +7,14 @@
 bool RecordFields::Fail(const char* mnemonic, const char* name, const std::string& what) {
   if (!problem.IsSet()) {
     problem.mnemonic = mnemonic;
-    problem.text = "field \"" + prefix + name + "\" " + what;
+    problem.text = "field \"";
+    AppendPrefix(problem.text);
+    problem.text += std::string(name) + "\" " + what;
   }
   return false;
 }
 
 bool RecordFields::Scalar(const char* name, double& value) {
-  if (!Has(name)) return Fail("missing", name, "is missing");
   ScalarNumber number;
   if (!ScalarValue(name, number)) return false;
   value = number.value;
@@ -35,7 +36,6 @@ std::string NumberText(double value) {
 
 bool RecordFields::Whole(const char* name, std::int64_t low, std::int64_t high,
                          std::int64_t& value) {
-  if (!Has(name)) return Fail("missing", name, "is missing");
   ScalarNumber number;
   if (!ScalarValue(name, number)) return false;
   if (number.beyondInt64)

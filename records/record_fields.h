@@ -31,48 +31,106 @@ struct ScalarNumber {
   std::uint64_t unsignedWhole = 0;  // its value then
 };
 
-// Numbers of a matrix, row by row.
+// Numbers of a matrix, row by row (an object's range lists).
 struct NumberMatrix {
   std::size_t rows = 0;
   std::size_t columns = 0;
   std::vector<double> values;
 };
 
+// The element types a host keeps numbers in. A logical value is a byte of
+// 0 or 1 in every host: UInt8.
+enum class NumberClass { Double, Single, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64 };
+
+// Numbers where the host keeps them, in their own class, for the writer to
+// check and convert straight into a record's storage.
+struct HostNumbers {
+  // work(p) with p the storage as a pointer to its element type.
+  template <typename Work>
+  void Dispatch(Work&& work) const {
+    switch (type) {
+      case NumberClass::Double:
+        return work(static_cast<const double*>(data));
+      case NumberClass::Single:
+        return work(static_cast<const float*>(data));
+      case NumberClass::Int8:
+        return work(static_cast<const std::int8_t*>(data));
+      case NumberClass::UInt8:
+        return work(static_cast<const std::uint8_t*>(data));
+      case NumberClass::Int16:
+        return work(static_cast<const std::int16_t*>(data));
+      case NumberClass::UInt16:
+        return work(static_cast<const std::uint16_t*>(data));
+      case NumberClass::Int32:
+        return work(static_cast<const std::int32_t*>(data));
+      case NumberClass::UInt32:
+        return work(static_cast<const std::uint32_t*>(data));
+      case NumberClass::Int64:
+        return work(static_cast<const std::int64_t*>(data));
+      default:
+        return work(static_cast<const std::uint64_t*>(data));
+    }
+  }
+
+  NumberClass type = NumberClass::Double;
+  const void* data = nullptr;
+};
+
+// A row of count values: value j is element first + j * stride (a row of
+// MATLAB's N x K column is strided by N, of NumPy's by 1).
+struct NumberRow : HostNumbers {
+  std::size_t first = 0;
+  std::size_t stride = 1;
+  std::size_t count = 0;
+};
+
+// An H x W plane: (y, x) is element first + y * rowStep + x * columnStep
+// (MATLAB's column-major: 1 and H; NumPy's C order: W and 1). Empty: no
+// rows and no columns.
+struct NumberPlane : HostNumbers {
+  std::size_t first = 0;
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  std::size_t rowStep = 1;
+  std::size_t columnStep = 0;
+};
+
 class RecordFields {
  public:
-  RecordFields(WriteProblem& problem_, std::string prefix_)
-      : problem(problem_), prefix(std::move(prefix_)) {}
+  explicit RecordFields(WriteProblem& problem_) : problem(problem_) {}
   virtual ~RecordFields() = default;
 
   // To the next record: the next element, or the next row.
   virtual void MoveTo(std::size_t index) = 0;
   virtual bool Has(const char* name) = 0;
-  // A real number: a full scalar of any numeric or logical class.
+  // Of a field that Has: a real number, a full scalar of any numeric or
+  // logical class.
   bool Scalar(const char* name, double& value);
-  // A whole number within low..high (a count, a flag, a time), checked in
-  // the value's own class before it is converted.
+  // Of a field that Has: a whole number within low..high (a count, a flag,
+  // a time), checked in the value's own class before it is converted.
   bool Whole(const char* name, std::int64_t low, std::int64_t high, std::int64_t& value);
   // A character row (or an empty array).
   virtual bool Text(const char* name, std::string& text) = 0;
-  // A row or column of numbers.
-  virtual bool Numbers(const char* name, std::vector<double>& values) = 0;
-  // A 2-D matrix (an image: H x W).
-  virtual bool Matrix(const char* name, NumberMatrix& matrix) = 0;
-  // A nested struct's fields.
-  virtual std::unique_ptr<RecordFields> Nested(const char* name) = 0;
+  // A row or column of numbers, in the host's storage until the next call.
+  virtual bool Numbers(const char* name, NumberRow& row) = 0;
+  // A 2-D matrix (an image: H x W), as Numbers.
+  virtual bool Matrix(const char* name, NumberPlane& plane) = 0;
+  // A nested struct's fields, or null with the problem set. The object is
+  // this one's and serves every later call for the same name.
+  virtual RecordFields* Nested(const char* name) = 0;
   // A list of records (a line's datasets, an object's lines).
   virtual bool ListSize(const char* name, std::size_t& count) = 0;
-  virtual std::unique_ptr<RecordFields> ListElement(const char* name, std::size_t index) = 0;
+  // Its element index, or null with the problem set: one object for every
+  // element of the list, moved on by each call, as Nested's.
+  virtual RecordFields* ListElement(const char* name, std::size_t index) = 0;
   // A cell of matrices (an object's range lists).
   virtual bool MatrixList(const char* name, std::vector<NumberMatrix>& matrices) = 0;
 
-  // Storage for the values of one field at a time, kept from record to
-  // record so that converting an image or a row allocates nothing anew.
-  NumberMatrix& ScratchMatrix() { return scratchMatrix; }
-  std::vector<double>& ScratchValues() { return scratchValues; }
-
   // Sets the problem for field name; always false.
   bool Fail(const char* mnemonic, const char* name, const std::string& what);
+  // What stands before a field's name in a problem's text
+  // ("SignalBoundaries.", "e{3}."): made only when a problem is told.
+  virtual void AppendPrefix(std::string& text) const = 0;
 
  protected:
   // The value of a scalar field: false with the problem set when it is no
@@ -80,11 +138,6 @@ class RecordFields {
   virtual bool ScalarValue(const char* name, ScalarNumber& number) = 0;
 
   WriteProblem& problem;
-  std::string prefix;  // "SignalBoundaries." for a nested struct's fields
-
- private:
-  NumberMatrix scratchMatrix;
-  std::vector<double> scratchValues;
 };
 
 // A number in a problem's text: the shortest text that reads back as it,

@@ -1,6 +1,8 @@
 #include "records/records_from_fields.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -85,6 +87,115 @@ constexpr std::int64_t Highest() {
   return std::is_same_v<T, bool> ? 1 : static_cast<std::int64_t>(std::numeric_limits<T>::max());
 }
 
+// The converters from the host's storage into a record's: each checks every
+// value as it converts it and says only whether all fitted, so that the loop
+// has no branch to leave; the first that did not is looked for afterwards.
+// A value is checked as the double it converts to, whatever its class.
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Whether v is a whole number within low..high (a range of less than 2^31),
+// with it as Int: v plus 1.5 * 2^52 has v rounded to a whole number in its
+// low bits, and gives v back when less that number is v itself. Nothing
+// branches, so that the loops over rows and images vectorize.
+template <typename Int>
+inline bool WholeIn(double v, double low, double high, Int& out) {
+  constexpr double kRounder = 6755399441055744.0;
+  const double rounded = v + kRounder;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &rounded, sizeof bits);
+  out = static_cast<Int>(static_cast<std::make_unsigned_t<Int>>(bits));
+  return (v >= low) & (v <= high) & (rounded - kRounder == v);
+}
+inline bool SampleFits(double v, std::int16_t& out) { return WholeIn(v, -32768.0, 32767.0, out); }
+// Anything but a finite value beyond float32's (NaN and the infinities
+// are kept).
+inline bool FloatFits(double v, float& out) {
+  const double size = std::fabs(v);
+  const bool beyond = size > kFloatMax && size != kInfinity;
+  out = static_cast<float>(beyond ? 0.0 : v);
+  return !beyond;
+}
+// A whole number within 0..255.
+inline bool ByteFits(double v, unsigned char& out) { return WholeIn(v, 0.0, 255.0, out); }
+inline bool Fits(double v, std::int16_t& out) { return SampleFits(v, out); }
+inline bool Fits(double v, float& out) { return FloatFits(v, out); }
+inline bool Fits(double v, unsigned char& out) { return ByteFits(v, out); }
+
+// out[j] = value j of a row of S, converted to T.
+template <typename S, typename T>
+bool RowInto(const S* in, std::size_t stride, std::size_t count, T* out) {
+  if constexpr (std::is_same_v<S, T>) {
+    if (stride == 1) {
+      std::memcpy(out, in, count * sizeof(T));
+    } else {
+      for (std::size_t j = 0; j < count; ++j) out[j] = in[j * stride];
+    }
+    return true;
+  } else {
+    bool fits = true;
+    if (stride == 1) {
+      for (std::size_t j = 0; j < count; ++j) fits &= Fits(static_cast<double>(in[j]), out[j]);
+    } else {
+      for (std::size_t j = 0; j < count; ++j)
+        fits &= Fits(static_cast<double>(in[j * stride]), out[j]);
+    }
+    return fits;
+  }
+}
+
+// out[y * columns + x] = element (y, x) of plane (in its storage of S),
+// converted to P. A column-major plane (MATLAB's) in tiles of 256 columns
+// by 4 rows, so that reads run down the columns and a tile writes to few
+// rows, and so to few pages of memory at a time (on 2048 x 2048 images,
+// the best of tile shapes from 8 x 64 to 2048 x 2: 1.6 to 1.9 times as
+// fast as the 64 x 32 before); any other row by row, as rows.
+template <typename S, typename P>
+bool PlaneInto(const S* in, const NumberPlane& plane, P* out) {
+  const std::size_t rows = plane.rows;
+  const std::size_t columns = plane.columns;
+  bool fits = true;
+  if (plane.rowStep != 1) {
+    for (std::size_t y = 0; y < rows; ++y)
+      fits &= RowInto(in + y * plane.rowStep, plane.columnStep, columns, out + y * columns);
+    return fits;
+  }
+  constexpr std::size_t kTileColumns = 256;
+  constexpr std::size_t kTileRows = 4;
+  for (std::size_t x0 = 0; x0 < columns; x0 += kTileColumns) {
+    const std::size_t x1 = std::min(x0 + kTileColumns, columns);
+    for (std::size_t y0 = 0; y0 < rows; y0 += kTileRows) {
+      const std::size_t y1 = std::min(y0 + kTileRows, rows);
+      for (std::size_t x = x0; x < x1; ++x) {
+        const S* column = in + x * plane.columnStep;
+        if constexpr (std::is_same_v<S, P>) {
+          for (std::size_t y = y0; y < y1; ++y) out[y * columns + x] = column[y];
+        } else {
+          for (std::size_t y = y0; y < y1; ++y)
+            fits &= Fits(static_cast<double>(column[y]), out[y * columns + x]);
+        }
+      }
+    }
+  }
+  return fits;
+}
+
+// Value j of a row, and element i (row by row) of a plane, as a double.
+double RowValue(const NumberRow& row, std::size_t j) {
+  double v = 0.0;
+  row.Dispatch([&](auto* typed) { v = static_cast<double>(typed[row.first + j * row.stride]); });
+  return v;
+}
+double PlaneValue(const NumberPlane& plane, std::size_t i) {
+  const std::size_t y = i / plane.columns;
+  const std::size_t x = i % plane.columns;
+  double v = 0.0;
+  plane.Dispatch([&](auto* typed) {
+    v = static_cast<double>(typed[plane.first + y * plane.rowStep + x * plane.columnStep]);
+  });
+  return v;
+}
+
 // Sets a record's members from fields, field by field in Form order, until
 // one does not fit.
 class Walk {
@@ -116,35 +227,37 @@ class Walk {
   template <typename RowT>
   void Row(FieldName name, const RowT& row, const RowSpec& spec) {
     if (!Wanted(name)) return;
-    std::vector<double>& values = fields.ScratchValues();
+    NumberRow values;
     ok = fields.Numbers(name.text, values) &&
-         CountFits(fields, name.text, values.size(), spec.count) &&
-         Values(name.text, values, ResizeRow(row, values.size()), spec);
+         CountFits(fields, name.text, values.count, spec.count) &&
+         Values(name.text, values, ResizeRow(row, values.count), spec);
   }
 
   template <typename Pixel>
   void Image(FieldName name, vigra::BasicImage<Pixel>& image, const ImageSpec&) {
     if (!Wanted(name)) return;
-    NumberMatrix& matrix = fields.ScratchMatrix();
-    ok = fields.Matrix(name.text, matrix);
+    NumberPlane plane;
+    ok = fields.Matrix(name.text, plane);
     if (!ok) return;
-    if (matrix.rows == 0 || matrix.columns == 0 ||
-        matrix.rows * matrix.columns > static_cast<std::size_t>(kInt32Max) ||
-        matrix.rows > static_cast<std::size_t>(kInt32Max)) {
+    if (plane.rows == 0 || plane.columns == 0 ||
+        plane.rows * plane.columns > static_cast<std::size_t>(kInt32Max) ||
+        plane.rows > static_cast<std::size_t>(kInt32Max)) {
       ok = fields.Fail("imageSize", name.text, "must be an image of 1 to 2147483647 pixels");
       return;
     }
-    image.resize(static_cast<int>(matrix.columns), static_cast<int>(matrix.rows),
+    image.resize(static_cast<int>(plane.columns), static_cast<int>(plane.rows),
                  vigra::SkipInitialization);
     Pixel* pixels = image.begin();
-    for (std::size_t i = 0; ok && i < matrix.values.size(); ++i)
-      ok = SetPixel(name.text, matrix, i, pixels[i]);
+    plane.Dispatch([&](auto* typed) { ok = PlaneInto(typed + plane.first, plane, pixels); });
+    // The first that does not fit, row by row.
+    for (std::size_t i = 0; !ok && i < plane.rows * plane.columns; ++i)
+      if (!SetPixel(name.text, plane, i, pixels[i])) return;
   }
 
   template <typename Part>
   void Nested(FieldName name, Part& part, const NestSpec&) {
     if (!Wanted(name)) return;
-    const auto nested = fields.Nested(name.text);
+    RecordFields* nested = fields.Nested(name.text);
     ok = nested != nullptr && RecordFromFields(*nested, part);
   }
 
@@ -156,7 +269,7 @@ class Walk {
     if (!ok) return;
     items.resize(count);
     for (std::size_t j = 0; ok && j < count; ++j) {
-      const auto element = fields.ListElement(name.text, j);
+      RecordFields* element = fields.ListElement(name.text, j);
       ok = element != nullptr && RecordFromFields(*element, items[j]);
     }
   }
@@ -208,34 +321,45 @@ class Walk {
   }
 
   template <typename T>
-  bool Values(const char* name, const std::vector<double>& values, T* out, const RowSpec& spec) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      const double v = values[i];
-      if constexpr (std::is_same_v<T, std::int16_t>) {
-        const Fit fit = WholeWithin(v, -32768.0, 32767.0);
-        if (fit != Fit::Fits)
-          return FailValue(fields, name, fit, "a sample", "sampleRange", "-32768..32767", v,
-                           Element(i));
-        out[i] = static_cast<std::int16_t>(v);
-      } else if constexpr (std::is_same_v<T, float>) {
-        if (!ToFloat(fields, name, v, out[i])) return false;
-      } else {
-        if (spec.hundredths && !FitsHundredths(fields, name, v)) return false;
-        out[i] = v;
+  bool Values(const char* name, const NumberRow& values, T* out, const RowSpec& spec) {
+    if constexpr (std::is_same_v<T, double>) {
+      for (std::size_t i = 0; i < values.count; ++i) {
+        out[i] = RowValue(values, i);
+        if (spec.hundredths && !FitsHundredths(fields, name, out[i])) return false;
       }
+      return true;
+    } else {
+      bool fits = true;
+      values.Dispatch([&](auto* typed) {
+        fits = RowInto(typed + values.first, values.stride, values.count, out);
+      });
+      // The first that does not fit.
+      for (std::size_t i = 0; !fits && i < values.count; ++i)
+        if (!Value(name, RowValue(values, i), i, out[i])) return false;
+      return fits;
     }
+  }
+  bool Value(const char* name, double v, std::size_t i, std::int16_t& out) {
+    const Fit fit = WholeWithin(v, -32768.0, 32767.0);
+    if (fit != Fit::Fits)
+      return FailValue(fields, name, fit, "a sample", "sampleRange", "-32768..32767", v,
+                       Element(i));
+    out = static_cast<std::int16_t>(v);
     return true;
   }
-
-  bool SetPixel(const char* name, const NumberMatrix& matrix, std::size_t i, float& pixel) {
-    return ToFloat(fields, name, matrix.values[i], pixel);
+  bool Value(const char* name, double v, std::size_t, float& out) {
+    return ToFloat(fields, name, v, out);
   }
-  bool SetPixel(const char* name, const NumberMatrix& matrix, std::size_t i, unsigned char& pixel) {
-    const double v = matrix.values[i];
+
+  bool SetPixel(const char* name, const NumberPlane& plane, std::size_t i, float& pixel) {
+    return ToFloat(fields, name, PlaneValue(plane, i), pixel);
+  }
+  bool SetPixel(const char* name, const NumberPlane& plane, std::size_t i, unsigned char& pixel) {
+    const double v = PlaneValue(plane, i);
     const Fit fit = WholeWithin(v, 0.0, 255.0);
     if (fit != Fit::Fits)
       return FailValue(fields, name, fit, "a value", "thresholdRange", "0..255", v,
-                       Place(i, matrix.columns));
+                       Place(i, plane.columns));
     pixel = static_cast<unsigned char>(v);
     return true;
   }

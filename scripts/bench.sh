@@ -15,7 +15,7 @@ octave-cli --norc --no-history --no-window-system --quiet --eval \
   "addpath('$(pwd)/build'); addpath('$(pwd)/build/bench'); addpath('$(pwd)/bench/octave'); run_big_files(${BIG_DATASETS:-1000000}, ${BIG_FATS:-16})"
 echo "== Octave: writing (BIG_DATASETS datasets; BIG_FATS fat results)"
 octave-cli --norc --no-history --no-window-system --quiet --eval \
-  "addpath('$(pwd)/build'); addpath('$(pwd)/bench/octave'); run_write(${BIG_DATASETS:-1000000}, ${BIG_FATS:-16})"
+  "addpath('$(pwd)/build'); addpath('$(pwd)/build/bench'); addpath('$(pwd)/bench/octave'); run_write(${BIG_DATASETS:-1000000}, ${BIG_FATS:-16})"
 echo "== Octave: reading on parcellfun's workers (the parallel examples)"
 octave-cli --norc --no-history --no-window-system --quiet --eval \
   "addpath('$(pwd)/build'); addpath('$(pwd)/examples'); addpath('$(pwd)/bench/octave'); run_parallel"

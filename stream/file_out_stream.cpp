@@ -19,7 +19,7 @@ bool CFileBinaryOutStream::WriteString(const std::string& s) {
   return Put(&length, sizeof length) && (s.empty() || Put(s.data(), s.size()));
 }
 
-bool CFileBinaryOutStream::Put(const void* p, std::size_t n) {
+bool CFileBinaryOutStream::PutBeyond(const void* p, std::size_t n) {
   if (failed) return false;
   if (n > kCapacity - used && !Flush()) return false;
   if (n > kCapacity) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "stream/out_stream.h"
@@ -42,7 +43,14 @@ class CFileBinaryOutStream final : public COutStream {
     if (n < 0) return Fail();
     return n == 0 || Put(p, static_cast<std::size_t>(n) * sizeof(T));
   }
-  bool Put(const void* p, std::size_t n);
+  // The common case inline: the bytes fit in what the buffer has left.
+  bool Put(const void* p, std::size_t n) {
+    if (failed || n > kCapacity - used) return PutBeyond(p, n);
+    std::memcpy(buffer.data() + used, p, n);
+    used += n;
+    return true;
+  }
+  bool PutBeyond(const void* p, std::size_t n);
   bool Fail() {
     failed = true;
     return false;

@@ -1,14 +1,17 @@
 % The writer's benchmark: 1e6 raw sample datasets (96 samples, three
 % temperatures) and 16 fat results of 2048 x 2048, written by
 % VarneskMatlabWrite from the columns VarneskMatlabReadColumns gives (double
-% and native), against the floor: one fwrite of the same bytes, already
-% encoded, and against the vectorized encoder a user would write for the
-% datasets (typecast the columns into one byte matrix, then one fwrite).
-% Times are medians; every output is checked to be the same bytes. The
-% writer also asks the system to store the file before it takes the
-% target's place (fsync), which the floor does not. Prints figures; fails
-% on nothing.
-function run_write (dataset_count = 1e6, fat_count = 16, repetitions = 3)
+% and native), against the floors, one fwrite of the same bytes already
+% encoded: Octave's, and C's (VarneskWriteFloor, bench/octave) alone and
+% followed by the fsync that the writer makes before its file takes the
+% target's place; and
+% against the vectorized encoder a user would write for the datasets
+% (typecast the columns into one byte matrix, then one fwrite). Times are
+% medians; every output is checked to be the same bytes. `others` names
+% further writers called as VarneskMatlabWrite is (an earlier build's MEX
+% file copied under another name), for a comparison in the same run.
+% Prints figures; fails on nothing.
+function run_write (dataset_count = 1e6, fat_count = 16, repetitions = 3, others = {})
   folder = tempname ();
   mkdir (folder);
   cleanup = onCleanup (@() confirm_recursive_rmdir (false) || rmdir (folder, "s"));
@@ -26,10 +29,11 @@ function run_write (dataset_count = 1e6, fat_count = 16, repetitions = 3)
   columns.ExtraLong = zeros (dataset_count, 1);
   VarneskMatlabWrite (0, source, columns);
   native = VarneskMatlabReadColumns (0, source, "Class", "native", "AllFields", true);
-  report ({"floor: one fwrite of the bytes", @() write_bytes (out, source_bytes (source));
-           "vectorized typecast + fwrite", @() write_datasets_vectorized (out, native);
-           "VarneskMatlabWrite (double columns)", @() VarneskMatlabWrite (0, out, columns);
-           "VarneskMatlabWrite (native columns)", @() VarneskMatlabWrite (0, out, native)}, ...
+  report ([{"floor: Octave fwrite of the bytes", @() write_bytes (out, source_bytes (source));
+            "floor: C fwrite + fsync", @() VarneskWriteFloor (out, source_bytes (source), true);
+            "C fwrite", @() VarneskWriteFloor (out, source_bytes (source), false);
+            "vectorized typecast + fwrite", @() write_datasets_vectorized (out, native)};
+           writers([{"VarneskMatlabWrite"}, others], 0, out, columns, native)], ...
           repetitions, source, out);
 
   printf ("\n%d fat results 2048 x 2048\n", fat_count);
@@ -40,10 +44,21 @@ function run_write (dataset_count = 1e6, fat_count = 16, repetitions = 3)
   fat.FatResult = repmat (image, 1, 1, fat_count);
   VarneskMatlabWrite (6, source, fat);
   fat_native = VarneskMatlabReadColumns (6, source, "Class", "native");
-  report ({"floor: one fwrite of the bytes", @() write_bytes (out, source_bytes (source));
-           "VarneskMatlabWrite (double columns)", @() VarneskMatlabWrite (6, out, fat);
-           "VarneskMatlabWrite (native columns)", @() VarneskMatlabWrite (6, out, fat_native)}, ...
+  report ([{"floor: Octave fwrite of the bytes", @() write_bytes (out, source_bytes (source));
+            "floor: C fwrite + fsync", @() VarneskWriteFloor (out, source_bytes (source), true);
+            "C fwrite", @() VarneskWriteFloor (out, source_bytes (source), false)};
+           writers([{"VarneskMatlabWrite"}, others], 6, out, fat, fat_native)], ...
           repetitions, source, out);
+endfunction
+
+% Each writer named, from the double columns and from the native ones.
+function list = writers (names, op, out, columns, native)
+  list = cell (0, 2);
+  for k = 1:numel (names)
+    f = str2func (names{k});
+    list(end + 1, :) = {sprintf("%s (double columns)", names{k}), @() f (op, out, columns)};
+    list(end + 1, :) = {sprintf("%s (native columns)", names{k}), @() f (op, out, native)};
+  endfor
 endfunction
 
 % The bytes are read before the clock starts: the floor only writes.
@@ -76,25 +91,31 @@ function write_datasets_vectorized (path, c)
   write_bytes (path, block(:));
 endfunction
 
+% The first two writers are the floors: each time is shown over both.
 function report (writers, repetitions, source, out)
-  printf ("%-38s %10s %10s %8s\n", "writer", "seconds", "MB/s", "/ floor");
+  printf ("%-44s %10s %10s %8s %8s\n", "writer", "seconds", "MB/s", "/ floor", "/ fsync");
   info = dir (source);
-  floor = NaN;
+  floors = [NaN, NaN];
   for w = 1:rows (writers)
     times = zeros (1, repetitions);
     for r = 1:repetitions
       source_bytes (source);
+      % What the last write left for the disk is stored first: each write,
+      % and its fsync, starts from the same state.
+      if (isunix ())
+        system ("sync");
+      endif
       tic;
       writers{w, 2} ();
       times(r) = toc;
     endfor
     seconds = median (times);
-    if (w == 1)
-      floor = seconds;
+    if (w <= 2)
+      floors(w) = seconds;
     endif
     same = isequal (source_bytes (out), source_bytes (source));
-    printf ("%-38s %10.3f %10.0f %8.2f%s\n", writers{w, 1}, seconds, info.bytes / 1e6 / seconds, ...
-            seconds / floor, ifelse_text (same, "", "  (DIFFERENT BYTES)"));
+    printf ("%-44s %10.3f %10.0f %8.2f %8.2f%s\n", writers{w, 1}, seconds, info.bytes / 1e6 / seconds, ...
+            seconds ./ floors, ifelse_text (same, "", "  (DIFFERENT BYTES)"));
   endfor
 endfunction
 

@@ -1,7 +1,6 @@
 #include "mex/write/record_fields.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -22,23 +21,22 @@ std::string Not(const mxArray* a) {
 }
 
 // The storage of a real numeric or logical array, asked of the host once.
-struct NumericView {
-  NumericView() : id(mxUNKNOWN_CLASS), data(nullptr) {}
-  explicit NumericView(const mxArray* a) : id(mxGetClassID(a)), data(mxGetData(a)) {}
+struct NumericView : HostNumbers {
+  NumericView() = default;
+  explicit NumericView(const mxArray* a) : HostNumbers(HostNumbersOf(a)) {}
 
-  // out[j] = element first + j * stride as a double, for j < count.
-  void Copy(std::size_t first, std::size_t stride, std::size_t count, double* out) const {
-    auto copy = [&](auto* typed) {
-      for (std::size_t j = 0; j < count; ++j)
-        out[j] = static_cast<double>(typed[first + j * stride]);
-    };
-    Dispatch(copy);
-  }
   // Element i as a double, and exactly for the integer classes: each is
   // looked at in its own type before it is converted.
-  ScalarNumber At(std::size_t i) const {
-    ScalarNumber number;
-    auto at = [&](auto* typed) {
+  // (Set in place: a copy of the whole would be read back before the
+  // stores of its parts reached memory, which stalls.)
+  void At(std::size_t i, ScalarNumber& number) const {
+    number = ScalarNumber();
+    // The most common class without the dispatch.
+    if (type == NumberClass::Double) {
+      number.value = static_cast<const double*>(data)[i];
+      return;
+    }
+    Dispatch([&](auto* typed) {
       using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
       const T v = typed[i];
       number.value = static_cast<double>(v);
@@ -50,64 +48,8 @@ struct NumericView {
         }
         if (!number.beyondInt64) number.whole = static_cast<std::int64_t>(v);
       }
-    };
-    Dispatch(at);
-    return number;
+    });
   }
-
-  // out[y * columns + x] = element first + x * rows + y: a column-major plane
-  // row by row, in tiles of 64 columns by 32 rows, so that reads run down
-  // the columns and the few rows a tile writes stay in cache (measured best
-  // of a few tile shapes on 2048 x 2048 images).
-  void CopyTransposed(std::size_t first, std::size_t rows, std::size_t columns, double* out) const {
-    constexpr std::size_t kTileColumns = 64;
-    constexpr std::size_t kTileRows = 32;
-    auto copy = [&](auto* typed) {
-      for (std::size_t x0 = 0; x0 < columns; x0 += kTileColumns) {
-        const std::size_t x1 = std::min(x0 + kTileColumns, columns);
-        for (std::size_t y0 = 0; y0 < rows; y0 += kTileRows) {
-          const std::size_t y1 = std::min(y0 + kTileRows, rows);
-          for (std::size_t x = x0; x < x1; ++x) {
-            const auto* column = typed + first + x * rows;
-            for (std::size_t y = y0; y < y1; ++y)
-              out[y * columns + x] = static_cast<double>(column[y]);
-          }
-        }
-      }
-    };
-    Dispatch(copy);
-  }
-
-  template <typename Work>
-  void Dispatch(Work& work) const {
-    switch (id) {
-      case mxDOUBLE_CLASS:
-        return work(static_cast<const double*>(data));
-      case mxSINGLE_CLASS:
-        return work(static_cast<const float*>(data));
-      case mxLOGICAL_CLASS:
-        return work(static_cast<const mxLogical*>(data));
-      case mxINT8_CLASS:
-        return work(static_cast<const std::int8_t*>(data));
-      case mxUINT8_CLASS:
-        return work(static_cast<const std::uint8_t*>(data));
-      case mxINT16_CLASS:
-        return work(static_cast<const std::int16_t*>(data));
-      case mxUINT16_CLASS:
-        return work(static_cast<const std::uint16_t*>(data));
-      case mxINT32_CLASS:
-        return work(static_cast<const std::int32_t*>(data));
-      case mxUINT32_CLASS:
-        return work(static_cast<const std::uint32_t*>(data));
-      case mxINT64_CLASS:
-        return work(static_cast<const std::int64_t*>(data));
-      default:
-        return work(static_cast<const std::uint64_t*>(data));
-    }
-  }
-
-  mxClassID id;
-  const void* data;
 };
 
 std::size_t Dimension(const mxArray* a, std::size_t k) {
@@ -119,25 +61,40 @@ bool IsVector(const mxArray* a) {
   return mxGetNumberOfDimensions(a) == 2 && (Dimension(a, 0) <= 1 || Dimension(a, 1) <= 1);
 }
 
-bool VectorValues(const mxArray* a, std::vector<double>& values) {
+bool VectorValues(const mxArray* a, NumberRow& row) {
   if (!IsRealNumeric(a) || !(IsVector(a) || mxIsEmpty(a))) return false;
-  const std::size_t n = mxGetNumberOfElements(a);
-  values.resize(n);
-  if (n > 0) NumericView(a).Copy(0, 1, n, values.data());
+  static_cast<HostNumbers&>(row) = HostNumbersOf(a);
+  row.first = 0;
+  row.stride = 1;
+  row.count = mxGetNumberOfElements(a);
   return true;
 }
 
-// Plane `plane` of an H x W (x N) array, row by row.
-bool MatrixValues(const mxArray* a, std::size_t plane, NumberMatrix& matrix) {
+// Plane `plane` of an H x W (x N) array.
+bool MatrixValues(const mxArray* a, std::size_t plane, NumberPlane& matrix) {
   if (!IsRealNumeric(a) || mxGetNumberOfDimensions(a) > 3) return false;
+  static_cast<HostNumbers&>(matrix) = HostNumbersOf(a);
   matrix.rows = Dimension(a, 0);
   matrix.columns = Dimension(a, 1);
-  const std::size_t size = matrix.rows * matrix.columns;
+  matrix.first = plane * matrix.rows * matrix.columns;
+  matrix.rowStep = 1;
+  matrix.columnStep = matrix.rows;
   if (mxIsEmpty(a)) matrix.rows = matrix.columns = 0;
-  matrix.values.resize(matrix.rows * matrix.columns);
-  // Column-major in MATLAB, row by row here.
-  if (!matrix.values.empty())
-    NumericView(a).CopyTransposed(plane * size, matrix.rows, matrix.columns, matrix.values.data());
+  return true;
+}
+
+// A matrix's numbers row by row, as doubles (an object's range lists).
+bool MatrixCopy(const mxArray* a, NumberMatrix& matrix) {
+  NumberPlane plane;
+  if (!MatrixValues(a, 0, plane)) return false;
+  matrix.rows = plane.rows;
+  matrix.columns = plane.columns;
+  matrix.values.resize(plane.rows * plane.columns);
+  plane.Dispatch([&](auto* typed) {
+    for (std::size_t y = 0; y < plane.rows; ++y)
+      for (std::size_t x = 0; x < plane.columns; ++x)
+        matrix.values[y * plane.columns + x] = static_cast<double>(typed[x * plane.rows + y]);
+  });
   return true;
 }
 
@@ -167,8 +124,60 @@ bool MatricesOf(const mxArray* cells, std::vector<NumberMatrix>& matrices) {
   const std::size_t n = mxGetNumberOfElements(cells);
   matrices.resize(n);
   for (std::size_t j = 0; j < n; ++j)
-    if (!MatrixValues(mxGetCell(cells, j), 0, matrices[j])) return false;
+    if (!MatrixCopy(mxGetCell(cells, j), matrices[j])) return false;
   return true;
+}
+
+// Where an object's fields stand in its parent's, for the text of a
+// problem: "SignalBoundaries." (a nested struct), "e{3}." (element 3 of a
+// list), "e{2}(5)." (dataset 5 of the line in row 2 of the columns).
+struct Origin {
+  enum class Kind { Records, Nested, Element, RowElement };
+  const RecordFields* parent = nullptr;
+  const char* name = nullptr;
+  Kind kind = Kind::Records;
+  std::size_t outer = 0;  // the element, or the parent's row
+  std::size_t inner = 0;  // the dataset within that row
+
+  static Origin Nested(const RecordFields* parent, const char* name) {
+    return {parent, name, Kind::Nested, 0, 0};
+  }
+  static Origin Element(const RecordFields* parent, const char* name, std::size_t index) {
+    return {parent, name, Kind::Element, index, 0};
+  }
+  static Origin RowElement(const RecordFields* parent, const char* name, std::size_t row,
+                           std::size_t index) {
+    return {parent, name, Kind::RowElement, row, index};
+  }
+
+  void Append(std::string& text) const {
+    if (kind == Kind::Records) return;
+    parent->AppendPrefix(text);
+    text += name;
+    if (kind == Kind::Element) text += "{" + std::to_string(outer + 1) + "}";
+    if (kind == Kind::RowElement)
+      text += "{" + std::to_string(outer + 1) + "}(" + std::to_string(inner + 1) + ")";
+    text += ".";
+  }
+};
+
+// The fields object kept for each name a parent is asked for, moved to the
+// array of each call.
+template <typename Fields>
+struct Child {
+  const char* name;
+  std::unique_ptr<Fields> fields;
+};
+template <typename Fields, typename... Args>
+Fields& ChildFor(std::vector<Child<Fields>>& children, const char* name, WriteProblem& problem,
+                 Args... args) {
+  for (Child<Fields>& child : children)
+    if (child.name == name) {
+      child.fields->Reset(args...);
+      return *child.fields;
+    }
+  children.push_back({name, std::make_unique<Fields>(problem, args...)});
+  return *children.back().fields;
 }
 
 // A field's array found once by name, kept for every later record: the
@@ -181,6 +190,12 @@ struct FoundField {
 class FieldFinder {
  public:
   explicit FieldFinder(const mxArray* s_) : s(s_) {}
+  // Another struct: its fields may stand in another order.
+  void Reset(const mxArray* s_) {
+    if (s_ == s) return;
+    s = s_;
+    known.clear();
+  }
   int Number(const char* name) {
     for (const FoundField& found : known)
       if (found.name == name) return found.number;
@@ -201,8 +216,13 @@ class FieldFinder {
 // The fields of one element of a struct array.
 class StructFields final : public RecordFields {
  public:
-  StructFields(const mxArray* s, std::size_t element_, WriteProblem& problem, std::string prefix)
-      : RecordFields(problem, std::move(prefix)), finder(s), element(element_) {}
+  StructFields(WriteProblem& problem, const mxArray* s, std::size_t element_, Origin origin_)
+      : RecordFields(problem), finder(s), element(element_), origin(origin_) {}
+  void Reset(const mxArray* s, std::size_t element_, Origin origin_) {
+    finder.Reset(s);
+    element = element_;
+    origin = origin_;
+  }
 
   void MoveTo(std::size_t index) override { element = index; }
   bool Has(const char* name) override { return finder.Number(name) >= 0; }
@@ -210,23 +230,22 @@ class StructFields final : public RecordFields {
     const mxArray* a = Value(name);
     return TextOf(a, text) || Fail("badText", name, "must be a character row of bytes, " + Not(a));
   }
-  bool Numbers(const char* name, std::vector<double>& values) override {
+  bool Numbers(const char* name, NumberRow& row) override {
     const mxArray* a = Value(name);
-    return VectorValues(a, values) ||
-           Fail("badValue", name, "must be a real numeric row, " + Not(a));
+    return VectorValues(a, row) || Fail("badValue", name, "must be a real numeric row, " + Not(a));
   }
-  bool Matrix(const char* name, NumberMatrix& matrix) override {
+  bool Matrix(const char* name, NumberPlane& plane) override {
     const mxArray* a = Value(name);
-    return (a != nullptr && mxGetNumberOfDimensions(a) == 2 && MatrixValues(a, 0, matrix)) ||
+    return (a != nullptr && mxGetNumberOfDimensions(a) == 2 && MatrixValues(a, 0, plane)) ||
            Fail("badValue", name, "must be a real numeric matrix, " + Not(a));
   }
-  std::unique_ptr<RecordFields> Nested(const char* name) override {
+  RecordFields* Nested(const char* name) override {
     const mxArray* a = Value(name);
     if (a == nullptr || !mxIsStruct(a) || mxGetNumberOfElements(a) != 1) {
       Fail("badValue", name, "must be a 1 x 1 struct, " + Not(a));
       return nullptr;
     }
-    return std::make_unique<StructFields>(a, 0, problem, prefix + name + ".");
+    return &ChildFor(children, name, problem, a, std::size_t{0}, Origin::Nested(this, name));
   }
   bool ListSize(const char* name, std::size_t& count) override {
     const mxArray* a = Value(name);
@@ -235,28 +254,29 @@ class StructFields final : public RecordFields {
     count = mxGetNumberOfElements(a);
     return true;
   }
-  std::unique_ptr<RecordFields> ListElement(const char* name, std::size_t index) override {
+  RecordFields* ListElement(const char* name, std::size_t index) override {
     const mxArray* a = Value(name);
-    const std::string elementName = prefix + name + "{" + std::to_string(index + 1) + "}.";
-    if (mxIsStruct(a)) return std::make_unique<StructFields>(a, index, problem, elementName);
+    const Origin where = Origin::Element(this, name, index);
+    if (mxIsStruct(a)) return &ChildFor(children, name, problem, a, index, where);
     const mxArray* cell = mxGetCell(a, static_cast<mwIndex>(index));
     if (cell == nullptr || !mxIsStruct(cell) || mxGetNumberOfElements(cell) != 1) {
       Fail("badValue", name, "must be a cell of 1 x 1 structs, " + Not(cell));
       return nullptr;
     }
-    return std::make_unique<StructFields>(cell, 0, problem, elementName);
+    return &ChildFor(children, name, problem, cell, std::size_t{0}, where);
   }
   bool MatrixList(const char* name, std::vector<NumberMatrix>& matrices) override {
     return MatricesOf(Value(name), matrices) ||
            Fail("badValue", name, "must be a cell of real numeric matrices");
   }
+  void AppendPrefix(std::string& text) const override { origin.Append(text); }
 
  protected:
   bool ScalarValue(const char* name, ScalarNumber& number) override {
     const mxArray* a = Value(name);
     if (!IsRealNumeric(a) || mxGetNumberOfElements(a) != 1)
       return Fail("badValue", name, "must be a real numeric scalar, " + Not(a));
-    number = NumericView(a).At(0);
+    NumericView(a).At(0, number);
     return true;
   }
 
@@ -265,15 +285,88 @@ class StructFields final : public RecordFields {
 
   FieldFinder finder;
   std::size_t element;
+  Origin origin;
+  std::vector<Child<StructFields>> children;
+};
+
+// One dataset of a line in the columns form: row `index` of the line's
+// M x K matrix, or cell `index` of its M x 1 cell, as the one field a
+// dataset's struct has (the columns show a list of one-field items as that
+// field's column).
+class DatasetRowFields final : public RecordFields {
+ public:
+  DatasetRowFields(WriteProblem& problem, const mxArray* datasets_, std::size_t index_,
+                   Origin origin_)
+      : RecordFields(problem), datasets(datasets_), index(index_), origin(origin_) {}
+  void Reset(const mxArray* datasets_, std::size_t index_, Origin origin_) {
+    datasets = datasets_;
+    index = index_;
+    origin = origin_;
+  }
+
+  void MoveTo(std::size_t index_) override { index = index_; }
+  bool Has(const char*) override { return true; }
+  bool Text(const char* name, std::string&) override { return Fail("missing", name, "is missing"); }
+  bool Numbers(const char* name, NumberRow& row) override {
+    if (mxIsCell(datasets)) {
+      if (VectorValues(mxGetCell(datasets, index), row)) return true;
+    } else if (IsRealNumeric(datasets) && mxGetNumberOfDimensions(datasets) == 2) {
+      static_cast<HostNumbers&>(row) = HostNumbersOf(datasets);
+      row.first = index;
+      row.stride = mxGetM(datasets);
+      row.count = mxGetN(datasets);
+      return true;
+    }
+    return Fail("badValue", name, "must be a real numeric row");
+  }
+  bool Matrix(const char* name, NumberPlane&) override {
+    return Fail("missing", name, "is missing");
+  }
+  RecordFields* Nested(const char* name) override {
+    Fail("missing", name, "is missing");
+    return nullptr;
+  }
+  bool ListSize(const char* name, std::size_t&) override {
+    return Fail("missing", name, "is missing");
+  }
+  RecordFields* ListElement(const char* name, std::size_t) override {
+    Fail("missing", name, "is missing");
+    return nullptr;
+  }
+  bool MatrixList(const char* name, std::vector<NumberMatrix>&) override {
+    return Fail("missing", name, "is missing");
+  }
+  void AppendPrefix(std::string& text) const override { origin.Append(text); }
+
+ protected:
+  bool ScalarValue(const char* name, ScalarNumber&) override {
+    return Fail("missing", name, "is missing");
+  }
+
+ private:
+  const mxArray* datasets;
+  std::size_t index;
+  Origin origin;
 };
 
 // Row `row` of a struct of columns: N x 1 columns, N x K rows, H x W x N
 // images, N x 1 cells of what does not stack. Each column is looked at once.
 class ColumnFields final : public RecordFields {
  public:
-  ColumnFields(const mxArray* columns_, std::size_t rows_, std::size_t row_, WriteProblem& problem,
-               std::string prefix)
-      : RecordFields(problem, std::move(prefix)), columns(columns_), rows(rows_), row(row_) {}
+  ColumnFields(WriteProblem& problem, const mxArray* columns_, std::size_t rows_, std::size_t row_,
+               Origin origin_)
+      : RecordFields(problem), columns(columns_), rows(rows_), row(row_), origin(origin_) {}
+  // Another struct of columns forgets what was found in the last.
+  void Reset(const mxArray* columns_, std::size_t rows_, std::size_t row_, Origin origin_) {
+    if (columns_ != columns || rows_ != rows) {
+      known.clear();
+      last = 0;
+    }
+    columns = columns_;
+    rows = rows_;
+    row = row_;
+    origin = origin_;
+  }
 
   void MoveTo(std::size_t index) override { row = index; }
   bool Has(const char* name) override { return Find(name).array != nullptr; }
@@ -281,38 +374,41 @@ class ColumnFields final : public RecordFields {
     return TextOf(Cell(name), text) ||
            Fail("badText", name, "must be an N x 1 cell of character rows of bytes");
   }
-  bool Numbers(const char* name, std::vector<double>& values) override {
+  bool Numbers(const char* name, NumberRow& values) override {
     const Column& column = Find(name);
     const mxArray* a = column.array;
-    if (a != nullptr && mxIsCell(a)) {
-      if (VectorValues(Cell(name), values)) return true;
-    } else if (column.stacks != Stacks::Nothing) {
+    // Numbers stacked (never a cell) asked first: the host is asked nothing.
+    if (column.stacks != Stacks::Nothing) {
       // An N x 1 column is also a row of one value per record.
-      values.resize(column.width);
-      if (column.width > 0) column.view.Copy(row, rows, column.width, values.data());
+      static_cast<HostNumbers&>(values) = column.view;
+      values.first = row;
+      values.stride = rows;
+      values.count = column.width;
       return true;
+    } else if (a != nullptr && mxIsCell(a)) {
+      if (VectorValues(Cell(name), values)) return true;
     }
     return Fail("badValue", name, "must be an N x K matrix or an N x 1 cell of rows, " + Not(a));
   }
-  bool Matrix(const char* name, NumberMatrix& matrix) override {
+  bool Matrix(const char* name, NumberPlane& plane) override {
     const mxArray* a = Find(name).array;
     if (a != nullptr && mxIsCell(a)) {
       const mxArray* cell = Cell(name);
-      if (cell != nullptr && mxGetNumberOfDimensions(cell) == 2 && MatrixValues(cell, 0, matrix))
+      if (cell != nullptr && mxGetNumberOfDimensions(cell) == 2 && MatrixValues(cell, 0, plane))
         return true;
-    } else if (a != nullptr && Dimension(a, 2) == rows && MatrixValues(a, row, matrix)) {
+    } else if (a != nullptr && Dimension(a, 2) == rows && MatrixValues(a, row, plane)) {
       return true;
     }
     return Fail("badValue", name,
                 "must be an H x W x N array or an N x 1 cell of matrices, " + Not(a));
   }
-  std::unique_ptr<RecordFields> Nested(const char* name) override {
+  RecordFields* Nested(const char* name) override {
     const mxArray* a = Find(name).array;
     if (a == nullptr || !mxIsStruct(a) || mxGetNumberOfElements(a) != 1) {
       Fail("badValue", name, "must be a 1 x 1 struct of columns, " + Not(a));
       return nullptr;
     }
-    return std::make_unique<ColumnFields>(a, rows, row, problem, prefix + name + ".");
+    return &ChildFor(nested, name, problem, a, rows, row, Origin::Nested(this, name));
   }
   bool ListSize(const char* name, std::size_t& count) override {
     const mxArray* list = Cell(name);
@@ -329,11 +425,27 @@ class ColumnFields final : public RecordFields {
     }
     return true;
   }
-  std::unique_ptr<RecordFields> ListElement(const char* name, std::size_t index) override;
+  RecordFields* ListElement(const char* name, std::size_t index) override {
+    const mxArray* list = Cell(name);
+    const Origin where = Origin::RowElement(this, name, row, index);
+    if (list != nullptr && mxIsStruct(list)) {
+      if (mxGetNumberOfElements(list) != 1) {
+        Fail("badValue", name, "must hold 1 x 1 structs of columns, " + Not(list));
+        return nullptr;
+      }
+      return &ChildFor(elements, name, problem, list, RecordCountOfColumns(list), index, where);
+    }
+    if (list == nullptr) {
+      Fail("badValue", name, "must be an N x 1 cell");
+      return nullptr;
+    }
+    return &ChildFor(datasetRows, name, problem, list, index, where);
+  }
   bool MatrixList(const char* name, std::vector<NumberMatrix>& matrices) override {
     return MatricesOf(Cell(name), matrices) ||
            Fail("badValue", name, "must be an N x 1 cell of cells of matrices");
   }
+  void AppendPrefix(std::string& text) const override { origin.Append(text); }
 
   static std::size_t RecordCountOfColumns(const mxArray* s);
 
@@ -344,7 +456,7 @@ class ColumnFields final : public RecordFields {
       return Fail(
           "badValue", name,
           "must be a real numeric scalar, or an N x 1 column of them, " + Not(column.array));
-    number = column.view.At(row);
+    column.view.At(row, number);
     return true;
   }
 
@@ -358,9 +470,13 @@ class ColumnFields final : public RecordFields {
     std::size_t width = 0;            // K of an N x K matrix
   };
 
+  // Each record asks for the same fields in the same order, each a few
+  // times over: the last found and the one after it are looked at first.
   const Column& Find(const char* name) {
-    for (const Column& column : known)
-      if (column.name == name) return column;
+    if (last < known.size() && known[last].name == name) return known[last];
+    if (last + 1 < known.size() && known[last + 1].name == name) return known[++last];
+    for (last = 0; last < known.size(); ++last)
+      if (known[last].name == name) return known[last];
     Column column;
     column.name = name;
     column.array = mxGetField(columns, 0, name);
@@ -372,6 +488,7 @@ class ColumnFields final : public RecordFields {
     }
     // A row of one value each is both a scalar and a row of length one.
     known.push_back(column);
+    last = known.size() - 1;
     return known.back();
   }
   // Cell `row` of an N x 1 cell column.
@@ -384,80 +501,13 @@ class ColumnFields final : public RecordFields {
   const mxArray* columns;
   std::size_t rows;
   std::size_t row;
+  Origin origin;
   std::vector<Column> known;
+  std::size_t last = 0;  // in known
+  std::vector<Child<ColumnFields>> nested;
+  std::vector<Child<ColumnFields>> elements;
+  std::vector<Child<DatasetRowFields>> datasetRows;
 };
-
-// One dataset of a line in the columns form: row `index` of the line's
-// M x K matrix, or cell `index` of its M x 1 cell, as the one field a
-// dataset's struct has (the columns show a list of one-field items as that
-// field's column).
-class DatasetRowFields final : public RecordFields {
- public:
-  DatasetRowFields(const mxArray* datasets_, std::size_t index_, WriteProblem& problem,
-                   std::string prefix)
-      : RecordFields(problem, std::move(prefix)), datasets(datasets_), index(index_) {}
-
-  void MoveTo(std::size_t index_) override { index = index_; }
-  bool Has(const char*) override { return true; }
-  bool Text(const char* name, std::string&) override { return Fail("missing", name, "is missing"); }
-  bool Numbers(const char* name, std::vector<double>& values) override {
-    if (mxIsCell(datasets)) {
-      if (VectorValues(mxGetCell(datasets, index), values)) return true;
-    } else if (IsRealNumeric(datasets) && mxGetNumberOfDimensions(datasets) == 2) {
-      const std::size_t m = mxGetM(datasets);
-      const std::size_t k = mxGetN(datasets);
-      values.resize(k);
-      if (k > 0) NumericView(datasets).Copy(index, m, k, values.data());
-      return true;
-    }
-    return Fail("badValue", name, "must be a real numeric row");
-  }
-  bool Matrix(const char* name, NumberMatrix&) override {
-    return Fail("missing", name, "is missing");
-  }
-  std::unique_ptr<RecordFields> Nested(const char* name) override {
-    Fail("missing", name, "is missing");
-    return nullptr;
-  }
-  bool ListSize(const char* name, std::size_t&) override {
-    return Fail("missing", name, "is missing");
-  }
-  std::unique_ptr<RecordFields> ListElement(const char* name, std::size_t) override {
-    Fail("missing", name, "is missing");
-    return nullptr;
-  }
-  bool MatrixList(const char* name, std::vector<NumberMatrix>&) override {
-    return Fail("missing", name, "is missing");
-  }
-
- protected:
-  bool ScalarValue(const char* name, ScalarNumber&) override {
-    return Fail("missing", name, "is missing");
-  }
-
- private:
-  const mxArray* datasets;
-  std::size_t index;
-};
-
-std::unique_ptr<RecordFields> ColumnFields::ListElement(const char* name, std::size_t index) {
-  const mxArray* list = Cell(name);
-  const std::string elementName =
-      prefix + name + "{" + std::to_string(row + 1) + "}(" + std::to_string(index + 1) + ").";
-  if (list != nullptr && mxIsStruct(list)) {
-    if (mxGetNumberOfElements(list) != 1) {
-      Fail("badValue", name, "must hold 1 x 1 structs of columns, " + Not(list));
-      return nullptr;
-    }
-    return std::make_unique<ColumnFields>(list, RecordCountOfColumns(list), index, problem,
-                                          elementName);
-  }
-  if (list == nullptr) {
-    Fail("badValue", name, "must be an N x 1 cell");
-    return nullptr;
-  }
-  return std::make_unique<DatasetRowFields>(list, index, problem, elementName);
-}
 
 // The rows of a struct of columns: those of its first field that is no
 // struct (a nested struct has the same rows).
@@ -624,6 +674,46 @@ InputForm FormOf(const mxArray* records, int op) {
 
 }  // namespace
 
+HostNumbers HostNumbersOf(const mxArray* a) {
+  static_assert(sizeof(mxLogical) == 1, "a logical value is one byte");
+  HostNumbers numbers;
+  numbers.data = mxGetData(a);
+  switch (mxGetClassID(a)) {
+    case mxDOUBLE_CLASS:
+      numbers.type = NumberClass::Double;
+      break;
+    case mxSINGLE_CLASS:
+      numbers.type = NumberClass::Single;
+      break;
+    case mxLOGICAL_CLASS:
+    case mxUINT8_CLASS:
+      numbers.type = NumberClass::UInt8;
+      break;
+    case mxINT8_CLASS:
+      numbers.type = NumberClass::Int8;
+      break;
+    case mxINT16_CLASS:
+      numbers.type = NumberClass::Int16;
+      break;
+    case mxUINT16_CLASS:
+      numbers.type = NumberClass::UInt16;
+      break;
+    case mxINT32_CLASS:
+      numbers.type = NumberClass::Int32;
+      break;
+    case mxUINT32_CLASS:
+      numbers.type = NumberClass::UInt32;
+      break;
+    case mxINT64_CLASS:
+      numbers.type = NumberClass::Int64;
+      break;
+    default:
+      numbers.type = NumberClass::UInt64;
+      break;
+  }
+  return numbers;
+}
+
 std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem) {
   if (!mxIsStruct(records)) {
     problem = {
@@ -637,6 +727,7 @@ std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem)
 std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op,
                                              WriteProblem& problem) {
   const InputForm form = FormOf(records, op);
-  if (form.columns) return std::make_unique<ColumnFields>(records, form.count, 0, problem, "");
-  return std::make_unique<StructFields>(records, 0, problem, "");
+  if (form.columns)
+    return std::make_unique<ColumnFields>(problem, records, form.count, 0, Origin());
+  return std::make_unique<StructFields>(problem, records, 0, Origin());
 }

@@ -9,6 +9,9 @@
 #include "mex.h"
 #include "records/record_fields.h"
 
+// The storage of a real numeric or logical array, in its own class.
+HostNumbers HostNumbersOf(const mxArray* a);
+
 // The fields of the first record of input for operation op, a struct array
 // or the columns form; MoveTo goes on to the others.
 std::unique_ptr<RecordFields> RecordFieldsOf(const mxArray* records, int op, WriteProblem& problem);

@@ -273,6 +273,42 @@
 %! endfor
 
 %!test
+%! % The columns: each value is checked where the host keeps it (a row of an
+%! % N x K matrix, a plane of a stack, a line's datasets), in every class,
+%! % and the first that does not fit is named by its record and place.
+%! lines = VarneskMatlabReadAll (2, write_file ("l.bin", [sample_record(2, 1), sample_record(2, 2)]));
+%! VarneskMatlabWrite (2, "lines.bin", lines);
+%! line_columns = VarneskMatlabReadColumns (2, "lines.bin");
+%! datasets = struct ("Temperature", [20; 21], "Time", [1; 2], "e", [1 2 3; 4 5 6]);
+%! stack = struct ("Time", [1; 2], "FatValue", [2; 2], "FatResult", ones (2, 3, 2));
+%! bad_e = datasets;  bad_e.e(2, 3) = 2.5;
+%! wide_e = datasets;  wide_e.e = int32 ([1 2 3; 40000 5 6]);
+%! both_e = datasets;  both_e.e(2, :) = [NaN 70000 0.5];
+%! single_e = datasets;  single_e.e = single ([1 2 3; 4 -1e5 6]);
+%! bad_plane = stack;  bad_plane.FatResult(1, 2, 2) = 1e39;
+%! bad_line = line_columns;  bad_line.e{2}(1, 1) = 0.5;
+%! bad = {0, bad_e, "notWhole", 'record 2: field "e" has a sample that is not a whole number (2.5 at element 3)';
+%!        0, wide_e, "sampleRange", 'record 2: field "e" has a sample outside -32768..32767 (40000 at element 1)';
+%!        0, both_e, "notWhole", 'record 2: field "e" has a sample that is not a whole number (NaN at element 1)';
+%!        0, single_e, "sampleRange", 'record 2: field "e" has a sample outside -32768..32767 (-100000 at element 2)';
+%!        6, bad_plane, "valueRange", 'record 2: field "FatResult" has a value beyond the range of single';
+%!        2, bad_line, "notWhole", 'record 2: field "e{2}(1).e" has a sample that is not a whole number (0.5 at element 1)'};
+%! for k = 1:rows (bad)
+%!   [op, records, mnemonic, text] = bad{k, :};
+%!   try
+%!     VarneskMatlabWrite (op, "bad.bin", records);
+%!     error ("case %d wrote", k);
+%!   catch err
+%!     assert ({k, err.identifier}, {k, ["VarneskMatlab:write:" mnemonic]});
+%!     assert ({k, regexprep(err.message, '^VarneskMatlabWrite: ', '')}, {k, text});
+%!   end_try_catch
+%! endfor
+%! % The control: the same columns, every value fitting, write.
+%! assert (VarneskMatlabWrite (0, "good.bin", datasets), 2);
+%! assert (VarneskMatlabWrite (6, "good.bin", stack), 2);
+%! assert (VarneskMatlabWrite (2, "good.bin", line_columns), 2);
+
+%!test
 %! % Argument errors.
 %! d = struct ("Temperature", 20, "Time", 1, "e", [1 2 3]);
 %! calls = {{0, "x.bin"}, "argumentCount"; {7, "x.bin", d}, "unknownOperation";

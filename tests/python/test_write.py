@@ -68,6 +68,84 @@ def test_append_adds_records(tmp_path):
     assert count(varnesk.read_columns(path, 0)) == 3
 
 
+def _transposed_planes(a):
+    """The same values, each plane (or row) column-major in memory."""
+    return np.ascontiguousarray(np.swapaxes(a, -1, -2)).swapaxes(-1, -2) if a.ndim > 1 else a
+
+
+def _record_fields(a):
+    """The same values as a field of a structured array: byte steps of no
+    whole number of elements, storage unaligned."""
+    s = np.zeros(a.shape[0], [("pad", "i1"), ("v", a.dtype, a.shape[1:])])
+    s["v"] = a
+    return s["v"]
+
+
+# How a NumPy array may lay out its values; the writer reads each in place
+# or copies it, and writes the values, whatever the layout.
+LAYOUTS = [
+    ("C order", lambda a: a),
+    ("every other element", lambda a: np.repeat(a, 2, axis=-1)[..., ::2]),
+    ("rows reversed", lambda a: a[::-1]),
+    ("column-major planes", _transposed_planes),
+    ("one row broadcast", lambda a: np.broadcast_to(a[:1], a.shape)),
+    ("other byte order", lambda a: a.astype(a.dtype.newbyteorder("S"))),
+    ("a field of records", _record_fields),
+    ("another class", lambda a: a.astype(np.float64)),
+]
+
+
+def _in_c_order(a):
+    return np.array(a, dtype=a.dtype.newbyteorder("="), order="C")
+
+
+@pytest.mark.parametrize("layout", [make for _, make in LAYOUTS], ids=[n for n, _ in LAYOUTS])
+def test_every_layout_of_an_array_writes_its_values(tmp_path, layout):
+    n = 5
+    k = np.arange(n)
+    tables = {
+        0: {"Temperature": k / 4, "Time": k * 1000 + 3,
+            "e": ((k[:, None] * 7 + np.arange(6)) % 300).astype(np.int16)},
+        5: {"Time": k + 1, "ColorValue": k / 8,
+            "ColorResult": (np.arange(n * 3 * 4).reshape(n, 3, 4) / 16).astype(np.float32)},
+    }
+    target = str(tmp_path / "target.bin")
+    for op, table in tables.items():
+        viewed = {name: layout(values) for name, values in table.items()}
+        varnesk.write(target, op, {name: _in_c_order(v) for name, v in viewed.items()})
+        expected = open(target, "rb").read()
+        varnesk.write(target, op, viewed)
+        assert open(target, "rb").read() == expected, ("columns", op)
+        records = [{name: values[j] for name, values in viewed.items()} for j in range(n)]
+        varnesk.write(target, op, records)
+        assert open(target, "rb").read() == expected, ("records", op)
+
+
+# The layouts that keep each value's place.
+IN_PLACE = [(name, make) for name, make in LAYOUTS
+            if name not in ("rows reversed", "one row broadcast")]
+
+
+@pytest.mark.parametrize("layout", [make for _, make in IN_PLACE], ids=[n for n, _ in IN_PLACE])
+def test_the_first_value_that_does_not_fit_is_named_in_any_layout(tmp_path, layout):
+    e = np.zeros((3, 4), np.int32)
+    e[1, 2] = 40000
+    e[2, 0] = 50000
+    threshold = np.zeros((3, 2, 5))
+    threshold[2, 1, 3] = 256
+    threshold[2, 1, 4] = 1.5
+    table = {"Temperature": np.zeros(3), "Time": np.arange(3), "e": layout(e)}
+    with pytest.raises(varnesk.ArgumentError,
+                       match=r'^record 2: field "e" has a sample outside -32768..32767 '
+                             r'\(40000 at element 3\)$'):
+        varnesk.write(str(tmp_path / "e.bin"), 0, table)
+    objects = {"data": [[] for _ in range(3)], "Threshold": layout(threshold)}
+    with pytest.raises(varnesk.ArgumentError,
+                       match=r'^record 3: field "Threshold" has a value outside 0..255 '
+                             r'\(256 at \(2, 4\)\)$'):
+        varnesk.write(str(tmp_path / "t.bin"), 3, objects)
+
+
 def _dataset(**fields):
     record = {"Temperature": 21.5, "Time": 1700000000000, "e": np.array([1, 2, 3], np.int16)}
     record.update(fields)
