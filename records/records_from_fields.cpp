@@ -95,19 +95,23 @@ constexpr double kFloatMax = std::numeric_limits<float>::max();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Whether v is a whole number within low..high (a range of less than 2^31),
-// with it as Int: v plus 1.5 * 2^52 has v rounded to a whole number in its
-// low bits, and gives v back when less that number is v itself. Nothing
-// branches, so that the loops over rows and images vectorize.
+// with it as Int. v plus 1.5 * 2^52 has v rounded to a whole number as the
+// step of its bits from those of 1.5 * 2^52, where a step is one, and gives
+// v back when less that number is v itself; beyond |v| of 2^51 (and for NaN
+// and the infinities) the step is far outside any range here. Nothing
+// branches, so that the loops over rows and images stay short.
 template <typename Int>
-inline bool WholeIn(double v, double low, double high, Int& out) {
+inline bool WholeIn(double v, std::int64_t low, std::int64_t high, Int& out) {
   constexpr double kRounder = 6755399441055744.0;
+  constexpr std::uint64_t kRounderBits = 0x4338000000000000u;
   const double rounded = v + kRounder;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &rounded, sizeof bits);
   out = static_cast<Int>(static_cast<std::make_unsigned_t<Int>>(bits));
-  return (v >= low) & (v <= high) & (rounded - kRounder == v);
+  const std::uint64_t fromLow = bits - kRounderBits - static_cast<std::uint64_t>(low);
+  return (fromLow <= static_cast<std::uint64_t>(high - low)) & (rounded - kRounder == v);
 }
-inline bool SampleFits(double v, std::int16_t& out) { return WholeIn(v, -32768.0, 32767.0, out); }
+inline bool SampleFits(double v, std::int16_t& out) { return WholeIn(v, -32768, 32767, out); }
 // Anything but a finite value beyond float32's (NaN and the infinities
 // are kept).
 inline bool FloatFits(double v, float& out) {
@@ -117,7 +121,7 @@ inline bool FloatFits(double v, float& out) {
   return !beyond;
 }
 // A whole number within 0..255.
-inline bool ByteFits(double v, unsigned char& out) { return WholeIn(v, 0.0, 255.0, out); }
+inline bool ByteFits(double v, unsigned char& out) { return WholeIn(v, 0, 255, out); }
 inline bool Fits(double v, std::int16_t& out) { return SampleFits(v, out); }
 inline bool Fits(double v, float& out) { return FloatFits(v, out); }
 inline bool Fits(double v, unsigned char& out) { return ByteFits(v, out); }
@@ -249,9 +253,11 @@ class Walk {
                  vigra::SkipInitialization);
     Pixel* pixels = image.begin();
     plane.Dispatch([&](auto* typed) { ok = PlaneInto(typed + plane.first, plane, pixels); });
-    // The first that does not fit, row by row.
-    for (std::size_t i = 0; !ok && i < plane.rows * plane.columns; ++i)
+    if (ok) return;
+    // The first that does not fit, row by row, by the checks that name it.
+    for (std::size_t i = 0; i < plane.rows * plane.columns; ++i)
       if (!SetPixel(name.text, plane, i, pixels[i])) return;
+    ok = true;
   }
 
   template <typename Part>
@@ -333,10 +339,11 @@ class Walk {
       values.Dispatch([&](auto* typed) {
         fits = RowInto(typed + values.first, values.stride, values.count, out);
       });
-      // The first that does not fit.
-      for (std::size_t i = 0; !fits && i < values.count; ++i)
+      if (fits) return true;
+      // The first that does not fit, by the checks that name it.
+      for (std::size_t i = 0; i < values.count; ++i)
         if (!Value(name, RowValue(values, i), i, out[i])) return false;
-      return fits;
+      return true;
     }
   }
   bool Value(const char* name, double v, std::size_t i, std::int16_t& out) {

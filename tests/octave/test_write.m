@@ -309,6 +309,43 @@
 %! assert (VarneskMatlabWrite (2, "good.bin", line_columns), 2);
 
 %!test
+%! % The edges of a whole int16 sample and a threshold byte, in a row (the
+%! % struct), a strided row (the columns) and a matrix: what fits is written
+%! % as itself, what does not is refused as the checks name it.
+%! samples = {0, 0; -0, 0; 32767, 32767; -32768, -32768; 2^-1074, "notWhole";
+%!            32767.5, "sampleRange"; -32768.5, "sampleRange"; 32768, "sampleRange";
+%!            -32769, "sampleRange"; 0.5, "notWhole"; -2.5, "notWhole"; 2^51, "sampleRange";
+%!            -2^51, "sampleRange"; 2^52 + 7, "sampleRange"; 2^53, "sampleRange";
+%!            -2^63, "sampleRange"; 1e300, "sampleRange"; Inf, "sampleRange";
+%!            -Inf, "sampleRange"; NaN, "notWhole"};
+%! for k = 1:rows (samples)
+%!   [v, expected] = samples{k, :};
+%!   one = struct ("Temperature", 20, "Time", 1, "e", [7 v]);
+%!   columns = struct ("Temperature", [20; 20], "Time", [1; 2], "e", [7 7; 7 v]);
+%!   for form = {{one, 1}, {columns, 2}}
+%!     [records, record] = form{1}{:};
+%!     try
+%!       VarneskMatlabWrite (0, "edge.bin", records);
+%!       assert ({k, VarneskMatlabReadAll(0, "edge.bin")(record).e}, {k, [7 expected]});
+%!     catch err
+%!       assert ({k, err.identifier}, {k, ["VarneskMatlab:write:" expected]});
+%!     end_try_catch
+%!   endfor
+%! endfor
+%! object = VarneskMatlabReadAll (3, write_file ("o.bin", sample_record (3, 1)));
+%! bytes = {0, 0; -0, 0; 255, 255; 1, 1; 255.5, "thresholdRange"; -0.5, "thresholdRange";
+%!          256, "thresholdRange"; 0.25, "notWhole"; NaN, "notWhole"; -Inf, "thresholdRange"};
+%! for k = 1:rows (bytes)
+%!   [v, expected] = bytes{k, :};
+%!   try
+%!     VarneskMatlabWrite (3, "edge.bin", setfield (object, "Threshold", [3 v]));
+%!     assert ({k, VarneskMatlabReadAll(3, "edge.bin").Threshold}, {k, [3 expected]});
+%!   catch err
+%!     assert ({k, err.identifier}, {k, ["VarneskMatlab:write:" expected]});
+%!   end_try_catch
+%! endfor
+
+%!test
 %! % Argument errors.
 %! d = struct ("Temperature", 20, "Time", 1, "e", [1 2 3]);
 %! calls = {{0, "x.bin"}, "argumentCount"; {7, "x.bin", d}, "unknownOperation";
