@@ -18,7 +18,7 @@
 #include "mex/operation_index.h"
 #include "mex/option_name.h"
 #include "mex/owned_array.h"
-#include "mex/write/record_fields.h"
+#include "mex/write/mx_record_fields.h"
 #include "records/record_type.h"
 #include "records/records_from_fields.h"
 #include "stream/file_out_stream.h"

@@ -83,18 +83,19 @@ struct NumericArray {
     HostNumbers numbers;
     numbers.data = array.data();
     if (kind == 'f') {
-      numbers.type = size == 4 ? NumberClass::Single : NumberClass::Double;
+      numbers.type = size == 4 ? NumberType::Single : NumberType::Double;
     } else if (kind == 'i') {
-      numbers.type = size == 1   ? NumberClass::Int8
-                     : size == 2 ? NumberClass::Int16
-                     : size == 4 ? NumberClass::Int32
-                                 : NumberClass::Int64;
+      numbers.type = size == 1   ? NumberType::Int8
+                     : size == 2 ? NumberType::Int16
+                     : size == 4 ? NumberType::Int32
+                                 : NumberType::Int64;
+    } else if (kind == 'b') {
+      numbers.type = NumberType::Bool;
     } else {
-      // NumPy's booleans are bytes of 0 or 1.
-      numbers.type = size == 1   ? NumberClass::UInt8
-                     : size == 2 ? NumberClass::UInt16
-                     : size == 4 ? NumberClass::UInt32
-                                 : NumberClass::UInt64;
+      numbers.type = size == 1   ? NumberType::UInt8
+                     : size == 2 ? NumberType::UInt16
+                     : size == 4 ? NumberType::UInt32
+                                 : NumberType::UInt64;
     }
     return numbers;
   }

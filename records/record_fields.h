@@ -38,41 +38,54 @@ struct NumberMatrix {
   std::vector<double> values;
 };
 
-// The element types a host keeps numbers in. A logical value is a byte of
-// 0 or 1 in every host: UInt8.
-enum class NumberClass { Double, Single, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64 };
+// The element types a host keeps numbers in.
+enum class NumberType {
+  Double,
+  Single,
+  Bool,
+  Int8,
+  UInt8,
+  Int16,
+  UInt16,
+  Int32,
+  UInt32,
+  Int64,
+  UInt64
+};
 
-// Numbers where the host keeps them, in their own class, for the writer to
+// Numbers where the host keeps them, in their own type, for the writer to
 // check and convert straight into a record's storage.
 struct HostNumbers {
   // work(p) with p the storage as a pointer to its element type.
   template <typename Work>
   void Dispatch(Work&& work) const {
     switch (type) {
-      case NumberClass::Double:
+      case NumberType::Double:
         return work(static_cast<const double*>(data));
-      case NumberClass::Single:
+      case NumberType::Single:
         return work(static_cast<const float*>(data));
-      case NumberClass::Int8:
+      case NumberType::Bool:
+        return work(static_cast<const bool*>(data));
+      case NumberType::Int8:
         return work(static_cast<const std::int8_t*>(data));
-      case NumberClass::UInt8:
+      case NumberType::UInt8:
         return work(static_cast<const std::uint8_t*>(data));
-      case NumberClass::Int16:
+      case NumberType::Int16:
         return work(static_cast<const std::int16_t*>(data));
-      case NumberClass::UInt16:
+      case NumberType::UInt16:
         return work(static_cast<const std::uint16_t*>(data));
-      case NumberClass::Int32:
+      case NumberType::Int32:
         return work(static_cast<const std::int32_t*>(data));
-      case NumberClass::UInt32:
+      case NumberType::UInt32:
         return work(static_cast<const std::uint32_t*>(data));
-      case NumberClass::Int64:
+      case NumberType::Int64:
         return work(static_cast<const std::int64_t*>(data));
-      default:
+      case NumberType::UInt64:
         return work(static_cast<const std::uint64_t*>(data));
     }
   }
 
-  NumberClass type = NumberClass::Double;
+  NumberType type = NumberType::Double;
   const void* data = nullptr;
 };
 

@@ -126,9 +126,11 @@ inline bool Fits(double v, std::int16_t& out) { return SampleFits(v, out); }
 inline bool Fits(double v, float& out) { return FloatFits(v, out); }
 inline bool Fits(double v, unsigned char& out) { return ByteFits(v, out); }
 
-// out[j] = value j of a row of S, converted to T.
+// out[j] = value j of a row of S, converted to T. An empty row may have
+// no storage on either side.
 template <typename S, typename T>
 bool RowInto(const S* in, std::size_t stride, std::size_t count, T* out) {
+  if (count == 0) return true;
   if constexpr (std::is_same_v<S, T>) {
     if (stride == 1) {
       std::memcpy(out, in, count * sizeof(T));

@@ -127,6 +127,17 @@ TEST_F(Arguments, ALongTextIsRaisedWhole) {
   EXPECT_GT(reply.raisedText.size(), missing.size() + 10) << "no reason after the path";
 }
 
+// An empty row in the class the record keeps it in (no samples, int16) has
+// no storage: the writer copies nothing from it (a sanitized run shows any
+// copy from a null pointer), and writes the record.
+TEST_F(Arguments, AnEmptyRowWithoutStorageWrites) {
+  const EntryPoint& write = Entry("VarneskMatlabWrite");
+  std::vector<mxArray*> arguments = GoodArguments(write);
+  mxSetFieldByNumber(arguments[2], 0, 2, host::MakeTyped(host::ClassId::Int16, {1, 0}, {}));
+  const MexReply reply = Call(write, arguments);
+  EXPECT_FALSE(reply.raised) << reply.raisedText;
+}
+
 // A sparse scalar holds a value only when it is not zero: Jc says whether.
 TEST_F(Arguments, ASparseOperationIndexIsReadAsItsValue) {
   const std::string bytes = "0 " + path;

@@ -1,6 +1,6 @@
-// The MEX layer's input forms of the writer: an element of a struct array
-// (or the 1 x 1 struct of VarneskMatlab) or a row of the columns of
-// VarneskMatlabReadColumns, as RecordFields (records/record_fields.h).
+// The writer's fields in MATLAB (records/record_fields.h): an element of a
+// struct array (or one struct of one record's shapes) or a row of a struct
+// of columns, whichever form the input has.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +8,6 @@
 
 #include "mex.h"
 #include "records/record_fields.h"
-
-// The storage of a real numeric or logical array, in its own class.
-HostNumbers HostNumbersOf(const mxArray* a);
 
 // The fields of the first record of input for operation op, a struct array
 // or the columns form; MoveTo goes on to the others.

@@ -1,6 +1,9 @@
-#include "mex/write/record_fields.h"
+#include "mex/write/mx_record_fields.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <type_traits>
 
@@ -20,10 +23,56 @@ std::string Not(const mxArray* a) {
   return a == nullptr ? "not an unset value" : std::string("not ") + argument::Describe(a).text;
 }
 
+// The storage of a real numeric or logical array, as the writer reads it.
+HostNumbers NumbersOf(const mxArray* a) {
+  // MATLAB's logical is a bool, Octave's a byte of 0 or 1.
+  static_assert(sizeof(mxLogical) == 1, "a logical is one byte");
+  constexpr NumberType kLogical =
+      std::is_same_v<mxLogical, bool> ? NumberType::Bool : NumberType::UInt8;
+  HostNumbers numbers;
+  numbers.data = mxGetData(a);
+  switch (mxGetClassID(a)) {
+    case mxSINGLE_CLASS:
+      numbers.type = NumberType::Single;
+      break;
+    case mxLOGICAL_CLASS:
+      numbers.type = kLogical;
+      break;
+    case mxINT8_CLASS:
+      numbers.type = NumberType::Int8;
+      break;
+    case mxUINT8_CLASS:
+      numbers.type = NumberType::UInt8;
+      break;
+    case mxINT16_CLASS:
+      numbers.type = NumberType::Int16;
+      break;
+    case mxUINT16_CLASS:
+      numbers.type = NumberType::UInt16;
+      break;
+    case mxINT32_CLASS:
+      numbers.type = NumberType::Int32;
+      break;
+    case mxUINT32_CLASS:
+      numbers.type = NumberType::UInt32;
+      break;
+    case mxINT64_CLASS:
+      numbers.type = NumberType::Int64;
+      break;
+    case mxUINT64_CLASS:
+      numbers.type = NumberType::UInt64;
+      break;
+    default:
+      numbers.type = NumberType::Double;
+      break;
+  }
+  return numbers;
+}
+
 // The storage of a real numeric or logical array, asked of the host once.
 struct NumericView : HostNumbers {
   NumericView() = default;
-  explicit NumericView(const mxArray* a) : HostNumbers(HostNumbersOf(a)) {}
+  explicit NumericView(const mxArray* a) : HostNumbers(NumbersOf(a)) {}
 
   // Element i as a double, and exactly for the integer classes: each is
   // looked at in its own type before it is converted.
@@ -32,7 +81,7 @@ struct NumericView : HostNumbers {
   void At(std::size_t i, ScalarNumber& number) const {
     number = ScalarNumber();
     // The most common class without the dispatch.
-    if (type == NumberClass::Double) {
+    if (type == NumberType::Double) {
       number.value = static_cast<const double*>(data)[i];
       return;
     }
@@ -63,7 +112,7 @@ bool IsVector(const mxArray* a) {
 
 bool VectorValues(const mxArray* a, NumberRow& row) {
   if (!IsRealNumeric(a) || !(IsVector(a) || mxIsEmpty(a))) return false;
-  static_cast<HostNumbers&>(row) = HostNumbersOf(a);
+  static_cast<HostNumbers&>(row) = NumbersOf(a);
   row.first = 0;
   row.stride = 1;
   row.count = mxGetNumberOfElements(a);
@@ -73,7 +122,7 @@ bool VectorValues(const mxArray* a, NumberRow& row) {
 // Plane `plane` of an H x W (x N) array.
 bool MatrixValues(const mxArray* a, std::size_t plane, NumberPlane& matrix) {
   if (!IsRealNumeric(a) || mxGetNumberOfDimensions(a) > 3) return false;
-  static_cast<HostNumbers&>(matrix) = HostNumbersOf(a);
+  static_cast<HostNumbers&>(matrix) = NumbersOf(a);
   matrix.rows = Dimension(a, 0);
   matrix.columns = Dimension(a, 1);
   matrix.first = plane * matrix.rows * matrix.columns;
@@ -311,7 +360,7 @@ class DatasetRowFields final : public RecordFields {
     if (mxIsCell(datasets)) {
       if (VectorValues(mxGetCell(datasets, index), row)) return true;
     } else if (IsRealNumeric(datasets) && mxGetNumberOfDimensions(datasets) == 2) {
-      static_cast<HostNumbers&>(row) = HostNumbersOf(datasets);
+      static_cast<HostNumbers&>(row) = NumbersOf(datasets);
       row.first = index;
       row.stride = mxGetM(datasets);
       row.count = mxGetN(datasets);
@@ -673,46 +722,6 @@ InputForm FormOf(const mxArray* records, int op) {
 }
 
 }  // namespace
-
-HostNumbers HostNumbersOf(const mxArray* a) {
-  static_assert(sizeof(mxLogical) == 1, "a logical value is one byte");
-  HostNumbers numbers;
-  numbers.data = mxGetData(a);
-  switch (mxGetClassID(a)) {
-    case mxDOUBLE_CLASS:
-      numbers.type = NumberClass::Double;
-      break;
-    case mxSINGLE_CLASS:
-      numbers.type = NumberClass::Single;
-      break;
-    case mxLOGICAL_CLASS:
-    case mxUINT8_CLASS:
-      numbers.type = NumberClass::UInt8;
-      break;
-    case mxINT8_CLASS:
-      numbers.type = NumberClass::Int8;
-      break;
-    case mxINT16_CLASS:
-      numbers.type = NumberClass::Int16;
-      break;
-    case mxUINT16_CLASS:
-      numbers.type = NumberClass::UInt16;
-      break;
-    case mxINT32_CLASS:
-      numbers.type = NumberClass::Int32;
-      break;
-    case mxUINT32_CLASS:
-      numbers.type = NumberClass::UInt32;
-      break;
-    case mxINT64_CLASS:
-      numbers.type = NumberClass::Int64;
-      break;
-    default:
-      numbers.type = NumberClass::UInt64;
-      break;
-  }
-  return numbers;
-}
 
 std::size_t RecordCountOf(const mxArray* records, int op, WriteProblem& problem) {
   if (!mxIsStruct(records)) {
