@@ -85,7 +85,12 @@ void RaiseFailure(const BindingFailure& failure) {
                                          "WriteFailedError",     "FileChangedError"};
   const py::object errors = py::module_::import("varnesk._errors");
   const py::object type = errors.attr(kClasses[static_cast<int>(failure.kind)]);
-  const py::object error = type(failure.what());
+  // A path in the text may be bytes that are no UTF-8: decoded as the file
+  // system's names are.
+  const py::object text =
+      py::reinterpret_steal<py::object>(PyUnicode_DecodeFSDefault(failure.what()));
+  if (!text) return;  // the decoding's own error stands
+  const py::object error = type(text);
   error.attr("mnemonic") = failure.mnemonic;
   error.attr("offset") = failure.offset >= 0 ? py::object(py::int_(failure.offset)) : py::none();
   PyErr_SetObject(type.ptr(), error.ptr());

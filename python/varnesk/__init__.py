@@ -86,7 +86,9 @@ def _path(path):
         raise TypeError("path must be a str, bytes or os.PathLike, not %s" % type(path).__name__)
     if path == "" or "\0" in path:
         raise ValueError("path must name a file: it is empty or holds a NUL character")
-    return path
+    # The file system's bytes, so that a name which is no valid UTF-8 (held
+    # as surrogates in a str) still reaches the file.
+    return os.fsencode(path)
 
 
 def _whole(value, what, low=0):

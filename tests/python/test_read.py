@@ -3,6 +3,7 @@ tool dumps, in both dtypes; records gives the rows of read_columns; the
 index, the stops, a growing file, the errors and two threads at once."""
 
 import os
+import sys
 import threading
 
 import numpy as np
@@ -189,6 +190,25 @@ def test_argument_mistakes(sample_files, call, error, text):
         return
     with pytest.raises(error, match=text):
         call(path)
+
+
+@pytest.mark.parametrize("name", ["gr\u00fc\u00dfe.bin", b"caf\xe9\xff.bin"])
+def test_a_name_beyond_ascii_is_written_read_and_named(tmp_path, name):
+    # A bytes name that is no UTF-8 exists only where names are bytes.
+    if isinstance(name, bytes) and sys.platform in ("win32", "darwin"):
+        pytest.skip("names are Unicode here")
+    folder = os.fsencode(tmp_path) if isinstance(name, bytes) else str(tmp_path)
+    path = os.path.join(folder, name)
+    records = [{"Temperature": 1.0, "Time": 3, "e": np.array([1, 2], np.int16)}]
+    assert varnesk.write(path, 0, records) == 1
+    for given in (path, os.fsdecode(path)):
+        assert varnesk.read_columns(given, 0).Time.tolist() == [3]
+        assert [r["Time"] for r in varnesk.records(given, 0)] == [3]
+        assert varnesk.read_index(given, 0).Time.tolist() == [3]
+    missing = os.path.join(folder, name[:1] * 2 + name)
+    with pytest.raises(varnesk.CannotOpenError) as raised:
+        varnesk.read_columns(missing, 0)
+    assert os.fsdecode(missing) in str(raised.value)
 
 
 def test_a_path_like_and_bytes_path(sample_files):
