@@ -4,6 +4,7 @@ spreads over many workers. A partition is a file's path, a byte offset and
 a count of records: it travels to any worker that sees the file."""
 
 import glob
+import numbers
 import os
 import warnings
 
@@ -47,7 +48,12 @@ def partitions(paths_or_glob, op, records_per_partition=100_000):
     every run of up to records_per_partition records. A record that fails
     ends its file's data, with a warning naming the file, the record's
     offset and the module's text."""
-    if not isinstance(records_per_partition, int) or records_per_partition < 1:
+    if (isinstance(records_per_partition, bool)
+            or not isinstance(records_per_partition, numbers.Integral)):
+        raise TypeError("records_per_partition must be an int, not %s"
+                        % type(records_per_partition).__name__)
+    records_per_partition = int(records_per_partition)
+    if records_per_partition < 1:
         raise ValueError("records_per_partition must be a positive int, not %r"
                          % (records_per_partition,))
     parts = []
@@ -108,15 +114,21 @@ def _frame_part(path, op, offset, count, dtype):
     return scalar_frame(read_part(path, op, offset, count, dtype))
 
 
+def _first_record(parts, paths_or_glob, op, dtype):
+    """The first record the partitions hold, which shows the fields' forms
+    (a text, an array's size), though the first file may hold none."""
+    path, offset = parts[0][:2] if parts else (files_of(paths_or_glob)[0], 0)
+    return varnesk.read_columns(path, op, offset, 1, dtype)
+
+
 def read_columns(paths_or_glob, op, records_per_partition=100_000, dtype="native"):
     """A Dask DataFrame of the scalar and text fields of the records of
     operation op in the files, one partition per run of up to
     records_per_partition records of a file."""
     parts = partitions(paths_or_glob, op, records_per_partition)
-    first = files_of(paths_or_glob)[0]
     # A record tells a text field from a list of arrays; its frame cut to
     # no rows is the meta.
-    meta = scalar_frame(varnesk.read_columns(first, op, 0, 1, dtype)).iloc[:0]
+    meta = scalar_frame(_first_record(parts, paths_or_glob, op, dtype)).iloc[:0]
     if not parts:
         return dd.from_pandas(meta, npartitions=1)
     delayed = [dask.delayed(_frame_part)(path, op, offset, count, dtype)
@@ -148,7 +160,7 @@ def read_array(paths_or_glob, op, field, records_per_partition=100_000, dtype="n
     size of the first record's; a partition that does not raises when it is
     computed."""
     parts = partitions(paths_or_glob, op, records_per_partition)
-    sample = _field(varnesk.read_columns(files_of(paths_or_glob)[0], op, 0, 1, dtype), field)
+    sample = _field(_first_record(parts, paths_or_glob, op, dtype), field)
     if not isinstance(sample, np.ndarray) or sample.ndim < 2:
         raise ValueError("field %r is no array field of operation %d" % (field, op))
     shape = sample.shape[1:]

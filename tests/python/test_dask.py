@@ -36,8 +36,28 @@ def test_partitions_cover_every_record_once(tmp_path):
         index = varnesk.read_index(path, 0)
         assert offset in list(index.Offset)
     assert vd.files_of(str(tmp_path / "part_*.bin")) == paths
-    with pytest.raises(ValueError):
-        vd.partitions(paths, 0, records_per_partition=0)
+    assert vd.partitions(paths, 0, np.int64(30)) == vd.partitions(paths, 0, 30)
+
+
+@pytest.mark.parametrize("given, error", [(0, ValueError), (-1, ValueError), (1.5, TypeError),
+                                          (True, TypeError), (None, TypeError), ("9", TypeError)])
+def test_records_per_partition_mistakes(tmp_path, given, error):
+    paths = _write_folder(tmp_path, 1, 3)
+    with pytest.raises(error, match="records_per_partition must be"):
+        vd.partitions(paths, 0, records_per_partition=given)
+
+
+def test_a_first_file_of_no_records_leaves_the_forms_to_the_next(tmp_path):
+    # An empty first file shows neither texts nor array sizes.
+    (tmp_path / "a_empty.bin").write_bytes(b"")
+    varnesk.write(str(tmp_path / "b.bin"), 4, [
+        {"Time": 7, "Temperature": 1.0, "SignalBoundaries": {"Start": 0.0, "Stop": 1.0},
+         "Information": "x", "SerialNumber": "y", "e": [np.ones(2, np.float32)]}])
+    frame = vd.read_columns(str(tmp_path), 4).compute(scheduler="synchronous")
+    assert frame.Information.tolist() == ["x"] and frame.Time.tolist() == [7]
+    _write_folder(tmp_path, 1, 3)
+    array = vd.read_array([str(tmp_path / "a_empty.bin"), str(tmp_path / "part_0.bin")], 0, "e")
+    assert array.compute(scheduler="synchronous").shape == (3, 8)
 
 
 def test_a_failing_record_ends_its_file_with_a_warning(tmp_path):
