@@ -1,6 +1,7 @@
 #include "python/file_reads.h"
 
 #include <limits>
+#include <string>
 
 #include "columns/column_filler.h"
 #include "columns/column_survey.h"
@@ -189,7 +190,13 @@ std::unique_ptr<NumpyColumns> RecordReader::Next() {
   offset = end.offset;
   // The next call starts again from offset, with the file's size then.
   source.reset();
+  // The module's text for a rejected record is "", which says nothing as
+  // an exception's.
   if (end.stop == Stop::Rejected)
-    throw BindingFailure(BindingFailure::Kind::Rejected, end.errorText, "", recordStart);
+    throw BindingFailure(BindingFailure::Kind::Rejected,
+                         "the record at offset " + std::to_string(recordStart) +
+                             " holds a value its format refuses; reading goes on at offset " +
+                             std::to_string(end.offset),
+                         "", recordStart);
   return nullptr;
 }

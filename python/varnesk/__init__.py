@@ -57,7 +57,9 @@ class Result(Columns):
         """Returns self, or raises the error of a record that failed."""
         error = _STOP_ERRORS.get(self.stop_reason)
         if error is not None:
-            failure = error(self.error_text)
+            # A rejected record's text is "" (as the MATLAB functions give it).
+            failure = error(self.error_text or "a record holds a value its format refuses; "
+                            "reading goes on at offset %d" % self.end_offset)
             failure.offset = self.end_offset if self.stop_reason == "truncated" else None
             raise failure
         return self

@@ -140,11 +140,13 @@ def test_a_rejected_record_raises_and_reading_goes_on(tmp_path):
     result = varnesk.read_columns(str(path), 0)
     assert result.stop_reason == "rejected" and count(result) == 1
     assert result.error_text == varnesk.read_index(str(path), 0).error_text
-    with pytest.raises(varnesk.RejectedRecordError):
+    with pytest.raises(varnesk.RejectedRecordError,
+                       match="refuses; reading goes on at offset %d" % result.end_offset):
         result.check()
     with varnesk.records(str(path), 0) as records:
         assert next(records)["Time"] == 0
-        with pytest.raises(varnesk.RejectedRecordError) as caught:
+        with pytest.raises(varnesk.RejectedRecordError,
+                           match="the record at offset %d holds a value" % one) as caught:
             next(records)
         assert caught.value.offset == one
         assert records.stop_reason == "rejected" and records.end_offset > one
