@@ -178,9 +178,14 @@ ScalarNumber IntNumber(py::handle value) {
     }
     PyErr_Clear();
   }
-  // Beyond 64 bits: as a double, which the range checks refuse.
-  number.value = overflow > 0 ? std::numeric_limits<double>::infinity()
-                              : -std::numeric_limits<double>::infinity();
+  // Beyond 64 bits: as a double, which the range checks refuse and their
+  // text shows; an infinity only beyond a double's range.
+  number.value = PyLong_AsDouble(value.ptr());
+  if (PyErr_Occurred()) {
+    PyErr_Clear();
+    number.value = overflow > 0 ? std::numeric_limits<double>::infinity()
+                                : -std::numeric_limits<double>::infinity();
+  }
   return number;
 }
 
