@@ -14,6 +14,8 @@ import numbers
 import os
 from collections.abc import Mapping
 
+import numpy
+
 from . import _core
 from ._errors import (ArgumentError, CannotOpenError, Error, FileChangedError,
                       RejectedRecordError, TruncatedRecordError, WriteFailedError)
@@ -129,9 +131,9 @@ def _native(dtype):
 
 
 def _flag(value, what):
-    if not isinstance(value, bool):
+    if not isinstance(value, (bool, numpy.bool_)):
         raise TypeError("%s must be a bool, not %s" % (what, type(value).__name__))
-    return value
+    return bool(value)
 
 
 def read_columns(path, op, start=0, max_records=None, dtype="native", all_fields=False):
