@@ -221,11 +221,32 @@ def records(path, op, start=0, dtype="native", all_fields=False):
     return Records(path, op, start, dtype, all_fields)
 
 
+def _is_frame(value):
+    # Iterating a DataFrame gives its column names, which would be taken
+    # for records; pandas itself is imported only by to_pandas.
+    return type(value).__module__.startswith("pandas") and hasattr(value, "itertuples")
+
+
+def _frame_records(frame):
+    """The records of a DataFrame as to_pandas makes it: a row each, a
+    column "Struct.Field" a nested struct's field."""
+    names = [str(name).split(".") for name in frame.columns]
+    for row in frame.itertuples(index=False, name=None):
+        record = {}
+        for parts, value in zip(names, row):
+            level = record
+            for part in parts[:-1]:
+                level = level.setdefault(part, {})
+            level[parts[-1]] = value
+        yield record
+
+
 def write(path, op, columns_or_records, append=False):
     """Writes records of operation op to path, each encoded in the newest
     version of its format, and returns how many: columns_or_records is a
-    mapping of columns (what read_columns returns, in either dtype) or an
-    iterable of record dicts (what records yields). Every value is checked
+    mapping of columns (what read_columns returns, in either dtype), an
+    iterable of record dicts (what records yields) or a DataFrame of
+    to_pandas. Every value is checked
     first; a record that does not fit raises ArgumentError with the
     module's text, which names the record and the field counting from 1
     ('record 17: field "e" has a sample outside -32768..32767 (40000 at
@@ -238,6 +259,8 @@ def write(path, op, columns_or_records, append=False):
     append = _flag(append, "append")
     if isinstance(columns_or_records, Mapping):
         return _core.write(op, path, columns_or_records, True, append)
+    if _is_frame(columns_or_records):
+        return _core.write(op, path, list(_frame_records(columns_or_records)), False, append)
     if isinstance(columns_or_records, (str, bytes)) or not hasattr(columns_or_records,
                                                                     "__iter__"):
         raise TypeError("columns_or_records must be a mapping of columns or an iterable of "

@@ -32,6 +32,17 @@ def test_columns_and_records_write_back_the_same_bytes(examples, tmp_path, dtype
         assert open(target, "rb").read() == original, op
 
 
+@pytest.mark.parametrize("dtype", ["native", "double"])
+def test_a_frame_of_to_pandas_writes_back_the_same_bytes(examples, tmp_path, dtype):
+    # Iterated as it is, a DataFrame would give its column names.
+    pytest.importorskip("pandas")
+    for op, path in examples.items():
+        frame = varnesk.to_pandas(varnesk.read_columns(path, op, dtype=dtype, all_fields=True))
+        target = str(tmp_path / ("frame_%d.bin" % op))
+        assert varnesk.write(target, op, frame) == len(frame)
+        assert open(target, "rb").read() == open(path, "rb").read(), op
+
+
 def test_every_sample_file_reads_back_what_was_written(sample_files, tmp_path):
     for k, (path, op) in enumerate(sample_files):
         columns = varnesk.read_columns(path, op, all_fields=True)
