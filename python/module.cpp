@@ -30,7 +30,7 @@ py::tuple ReadColumns(int op, const std::string& path, std::int64_t start, doubl
     py::gil_scoped_release released;
     read = ReadColumnsOf(op, path, start, maxRecords, native, allFields, MakeNumpyBuffer);
   }
-  return Reply(read.columns->ToPython(), read.end);
+  return Reply(read.columns->ToPython(allFields), read.end);
 }
 
 py::tuple ReadIndex(int op, const std::string& path, std::int64_t start, double maxRecords) {
@@ -50,8 +50,9 @@ py::tuple ReadIndex(int op, const std::string& path, std::int64_t start, double 
 // that share one take turns under its lock.
 class Records {
  public:
-  Records(int op, const std::string& path, std::int64_t start, bool native, bool allFields)
-      : reader(std::make_unique<RecordReader>(op, path, start, native, allFields)) {}
+  Records(int op, const std::string& path, std::int64_t start, bool native, bool allFields_)
+      : allFields(allFields_),
+        reader(std::make_unique<RecordReader>(op, path, start, native, allFields_)) {}
   py::object Next() {
     std::unique_ptr<NumpyColumns> record;
     {
@@ -60,7 +61,7 @@ class Records {
       record = reader->Next();
     }
     if (!record) return py::none();
-    return record->ToPython();
+    return record->ToPython(allFields);
   }
   ReadEnd End() {
     py::gil_scoped_release released;
@@ -74,6 +75,7 @@ class Records {
   }
 
  private:
+  bool allFields;
   std::mutex lock;
   std::unique_ptr<RecordReader> reader;
 };

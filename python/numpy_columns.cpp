@@ -188,7 +188,7 @@ NumericBlock NumpyColumns::Matrix(std::size_t field, std::size_t row, std::size_
   return NumericBlock{matrix.values, 0, static_cast<std::ptrdiff_t>(width), 1};
 }
 
-py::object NumpyColumns::ToPython(bool single) {
+py::object NumpyColumns::ToPython(bool exactTexts, bool single) {
   std::vector<py::object> values(fields.size());
   for (std::size_t k = 0; k < fields.size(); ++k) {
     Column& column = columns[k];
@@ -198,7 +198,7 @@ py::object NumpyColumns::ToPython(bool single) {
         values[k] = column.values.ToArray();
         break;
       case ColumnKind::Nested:
-        values[k] = column.nested->ToPython();
+        values[k] = column.nested->ToPython(exactTexts);
         break;
       default: {
         py::list list(rows);
@@ -207,9 +207,9 @@ py::object NumpyColumns::ToPython(bool single) {
           if (fields[k].kind == ColumnKind::Cells) {
             item = column.cells[r].ToArray();
           } else if (fields[k].kind == ColumnKind::Texts) {
-            item = TextToPython(column.texts[r]);
+            item = TextToPython(column.texts[r], exactTexts);
           } else if (fields[k].kind == ColumnKind::Lists) {
-            item = column.lists[r]->ToPython(true);
+            item = column.lists[r]->ToPython(exactTexts, true);
             column.lists[r].reset();
           } else {
             py::list matrices(column.matrices[r].size());
@@ -230,7 +230,7 @@ py::object NumpyColumns::ToPython(bool single) {
   return std::move(result);
 }
 
-py::str TextToPython(const std::string& text) {
+py::object TextToPython(const std::string& text, bool exact) {
   std::string utf8;
   utf8.reserve(text.size());
   for (std::size_t k = 0; k < text.size();) {
@@ -240,6 +240,7 @@ py::str TextToPython(const std::string& text) {
       utf8.append(text, k, length);
       k += length;
     } else {
+      if (exact) return py::bytes(text);
       utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
       utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
       ++k;

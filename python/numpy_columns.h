@@ -57,9 +57,10 @@ class NumpyColumns final : public ColumnsTarget {
                       std::size_t width) override;
 
   // A dict of the columns in the Form's order (single: a layout of one
-  // field gives that column alone, as a list's items of one field show).
-  // Needs the GIL; the buffers go to the arrays.
-  pybind11::object ToPython(bool single = false);
+  // field gives that column alone, as a list's items of one field show;
+  // exactTexts: see TextToPython). Needs the GIL; the buffers go to the
+  // arrays.
+  pybind11::object ToPython(bool exactTexts, bool single = false);
 
  private:
   struct Column {
@@ -79,5 +80,7 @@ class NumpyColumns final : public ColumnsTarget {
 
 // A text of the file as Python's str: valid UTF-8 passes through, every
 // other byte is the character of its number (U+0080..U+00FF), as the
-// tool's JSON gives it.
-pybind11::str TextToPython(const std::string& text);
+// tool's JSON gives it. exact: a text that is no valid UTF-8 is its bytes
+// instead, which the writer gives back as they were (a str is written as
+// its UTF-8, so U+00FF would not be the byte 0xFF again).
+pybind11::object TextToPython(const std::string& text, bool exact = false);

@@ -33,6 +33,27 @@ def test_columns_and_records_write_back_the_same_bytes(examples, tmp_path, dtype
 
 
 @pytest.mark.parametrize("dtype", ["native", "double"])
+def test_texts_that_are_no_utf8_write_back_their_bytes_with_all_fields(sample_files, tmp_path,
+                                                                         dtype):
+    # The lines the Python writer made: every record in its newest form,
+    # no time beyond a double's whole numbers.
+    made = [(p, op) for p, op in sample_files if os.path.basename(p) == "mixed_lines.bin"]
+    assert made
+    for path, op in made:
+        original = open(path, "rb").read()
+        target = str(tmp_path / os.path.basename(path))
+        columns = varnesk.read_columns(path, op, dtype=dtype, all_fields=True)
+        varnesk.write(target, op, columns)
+        assert open(target, "rb").read() == original, path
+        with varnesk.records(path, op, dtype=dtype, all_fields=True) as records:
+            varnesk.write(target, op, records)
+        assert open(target, "rb").read() == original, path
+        # The plain form keeps the tool's characters.
+        assert columns.SerialNumber[0] == b"caf\xe9 \xff\x80"
+        assert varnesk.read_columns(path, op).SerialNumber[0] == "caf\xe9 \xff\x80"
+
+
+@pytest.mark.parametrize("dtype", ["native", "double"])
 def test_a_frame_of_to_pandas_writes_back_the_same_bytes(examples, tmp_path, dtype):
     # Iterated as it is, a DataFrame would give its column names.
     pytest.importorskip("pandas")
