@@ -285,7 +285,12 @@ class PyFields final : public RecordFields {
     if (py::isinstance<py::str>(value)) {
       Py_ssize_t size = 0;
       const char* utf8 = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
-      if (utf8 == nullptr) throw py::error_already_set();
+      if (utf8 == nullptr) {  // a lone surrogate, which UTF-8 cannot hold
+        PyErr_Clear();
+        return Fail("badText", name,
+                    "holds a surrogate character, which UTF-8 cannot hold "
+                    "(give its bytes)");
+      }
       text.assign(utf8, static_cast<std::size_t>(size));
       return true;
     }

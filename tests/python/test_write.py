@@ -224,6 +224,8 @@ FAILURES = [
          "e": np.zeros((2, 4), np.int16)}, "badValue",
      r'field "Temperature" must be a real number, not a float16'),
     (4, [dict(LINE, Information="a\0b")], "badText", r'holds a zero byte'),
+    (4, [LINE, dict(LINE, Information="caf\udce9")], "badText",
+     r'^record 2: field "Information" holds a surrogate character, which UTF-8 cannot hold'),
     (4, [dict(LINE, SerialNumber=5)], "badText",
      r'field "SerialNumber" must be a str or bytes, not a int'),
     (4, [dict(LINE, SignalBoundaries=[1, 2])], "badValue",
