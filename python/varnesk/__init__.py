@@ -121,7 +121,9 @@ def _start(start):
 def _max_records(max_records):
     if max_records is None:
         return math.inf
-    return float(_whole(max_records, "max_records"))
+    max_records = _whole(max_records, "max_records")
+    # More than any file holds is all of them (a float would overflow).
+    return float(max_records) if max_records < 2**63 else math.inf
 
 
 def _native(dtype):

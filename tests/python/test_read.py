@@ -181,6 +181,8 @@ ARGUMENT_CASES = [
     (lambda p: varnesk.records(p, 0, all_fields=np.bool_(False)), None, None),
     (lambda p: varnesk.write(p + ".copy", 0, [], append=np.bool_(False)), None, None),
     (lambda p: varnesk.read_index(p, 0, max_records=-2), ValueError, "max_records must be 0"),
+    (lambda p: varnesk.read_columns(p, 0, max_records=10**400), None, None),
+    (lambda p: varnesk.read_index(p, 0, max_records=np.uint64(2**64 - 1)), None, None),
     (lambda p: varnesk.records(p, "0"), TypeError, "op must be an int, not str"),
     (lambda p: varnesk.write(p, 0, 5), TypeError, "columns_or_records must be"),
     (lambda p: varnesk.write(p, 0, [], append="yes"), TypeError, "append must be a bool"),
