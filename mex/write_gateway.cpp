@@ -19,8 +19,8 @@
 #include "mex/option_name.h"
 #include "mex/owned_array.h"
 #include "mex/write/mx_record_fields.h"
-#include "mex/write/records_from_fields.h"
 #include "records/record_type.h"
+#include "records/records_from_fields.h"
 #include "stream/file_out_stream.h"
 #include "stream/output_file.h"
 

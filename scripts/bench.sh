@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs both benchmarks: the Octave one (module, host floor, fread
-# peer) and the C++ one through the test host. They print figures; they never
+# Builds and runs the benchmarks: the Octave ones (module, host floor, fread
+# peer), the Python one (np.fromfile peer) and the C++ one through the test
+# host. They print figures; they never
 # fail on speed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,5 +25,7 @@ octave-cli --norc --no-history --no-window-system --quiet --eval \
 echo "== Octave: VarneskDatastore over the functions it is built on (BIG_DATASETS datasets)"
 octave-cli --norc --no-history --no-window-system --quiet --eval \
   "addpath('$(pwd)/build'); addpath('$(pwd)/examples'); addpath('$(pwd)/bench/octave'); addpath('$(pwd)/tests/octave/helpers'); run_datastore(${BIG_DATASETS:-1000000})"
+echo "== Python: read_columns against np.fromfile with a structured dtype (BIG_DATASETS datasets)"
+PYTHONPATH="$(pwd)/build/python" /usr/bin/python3 bench/python/bench_read.py "${BIG_DATASETS:-1000000}"
 echo "== C++ through the test host"
 ./build/bench/bench_records --benchmark_min_time=0.5 2>&1 | grep -v WARNING

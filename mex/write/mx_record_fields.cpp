@@ -126,6 +126,8 @@ bool MatrixValues(const mxArray* a, std::size_t plane, NumberPlane& matrix) {
   matrix.rows = Dimension(a, 0);
   matrix.columns = Dimension(a, 1);
   matrix.first = plane * matrix.rows * matrix.columns;
+  matrix.rowStep = 1;
+  matrix.columnStep = matrix.rows;
   if (mxIsEmpty(a)) matrix.rows = matrix.columns = 0;
   return true;
 }

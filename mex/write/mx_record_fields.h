@@ -1,13 +1,13 @@
-// The writer's fields in MATLAB: an element of a struct array (or one struct
-// of one record's shapes) or a row of a struct of columns, whichever form
-// the input has.
+// The writer's fields in MATLAB (records/record_fields.h): an element of a
+// struct array (or one struct of one record's shapes) or a row of a struct
+// of columns, whichever form the input has.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 
 #include "mex.h"
-#include "mex/write/record_fields.h"
+#include "records/record_fields.h"
 
 // The fields of the first record of input for operation op, a struct array
 // or the columns form; MoveTo goes on to the others.

@@ -1,9 +1,9 @@
-// Where the writer takes one record's values from, as any host gives them:
-// in MATLAB an element of a struct array (or the 1 x 1 struct of
-// VarneskMatlab) or a row of the columns of VarneskMatlabReadColumns
-// (mex/write/mx_record_fields.h). Each getter checks the value's class and
+// Where the writer takes one record's values from, in no host's terms: each
+// host gives its input forms (MATLAB's struct arrays and columns, Python's
+// dicts and NumPy columns) as RecordFields, and records/records_from_fields.h
+// makes the records from them. Each getter checks the value's class and
 // shape; when it does not fit, it says so in the problem, naming the field,
-// and returns false for the caller to pass on. Nothing here knows a host.
+// and returns false for the caller to pass on.
 #pragma once
 
 #include <cstddef>
@@ -90,19 +90,22 @@ struct HostNumbers {
 };
 
 // A row of count values: value j is element first + j * stride (a row of
-// an N x K column is strided by N).
+// MATLAB's N x K column is strided by N, of NumPy's by 1).
 struct NumberRow : HostNumbers {
   std::size_t first = 0;
   std::size_t stride = 1;
   std::size_t count = 0;
 };
 
-// An H x W plane from element first on, column-major as MATLAB keeps it:
-// (y, x) is element first + x * rows + y. Empty: no rows and no columns.
+// An H x W plane: (y, x) is element first + y * rowStep + x * columnStep
+// (MATLAB's column-major: 1 and H; NumPy's C order: W and 1). Empty: no
+// rows and no columns.
 struct NumberPlane : HostNumbers {
   std::size_t first = 0;
   std::size_t rows = 0;
   std::size_t columns = 0;
+  std::size_t rowStep = 1;
+  std::size_t columnStep = 0;
 };
 
 class RecordFields {
@@ -121,9 +124,9 @@ class RecordFields {
   bool Whole(const char* name, std::int64_t low, std::int64_t high, std::int64_t& value);
   // A character row (or an empty array).
   virtual bool Text(const char* name, std::string& text) = 0;
-  // A row or column of numbers.
+  // A row or column of numbers, in the host's storage until the next call.
   virtual bool Numbers(const char* name, NumberRow& row) = 0;
-  // A 2-D matrix (an image: H x W).
+  // A 2-D matrix (an image: H x W), as Numbers.
   virtual bool Matrix(const char* name, NumberPlane& plane) = 0;
   // A nested struct's fields, or null with the problem set. The object is
   // this one's and serves every later call for the same name.

@@ -1,4 +1,4 @@
-#include "mex/write/record_fields.h"
+#include "records/record_fields.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,6 @@
-#include "mex/write/records_from_fields.h"
+#include "records/records_from_fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -149,22 +150,30 @@ bool RowInto(const S* in, std::size_t stride, std::size_t count, T* out) {
   }
 }
 
-// out[y * columns + x] = element (y, x) of a column-major plane of S,
-// converted to P: in tiles of 256 columns by 4 rows, so that reads run
-// down the columns and a tile writes to few rows, and so to few pages of
-// memory at a time (on 2048 x 2048 images, the best of tile shapes from
-// 8 x 64 to 2048 x 2: 1.6 to 1.9 times as fast as the 64 x 32 before).
+// out[y * columns + x] = element (y, x) of plane (in its storage of S),
+// converted to P. A column-major plane (MATLAB's) in tiles of 256 columns
+// by 4 rows, so that reads run down the columns and a tile writes to few
+// rows, and so to few pages of memory at a time (on 2048 x 2048 images,
+// the best of tile shapes from 8 x 64 to 2048 x 2: 1.6 to 1.9 times as
+// fast as the 64 x 32 before); any other row by row, as rows.
 template <typename S, typename P>
-bool PlaneInto(const S* in, std::size_t rows, std::size_t columns, P* out) {
+bool PlaneInto(const S* in, const NumberPlane& plane, P* out) {
+  const std::size_t rows = plane.rows;
+  const std::size_t columns = plane.columns;
+  bool fits = true;
+  if (plane.rowStep != 1) {
+    for (std::size_t y = 0; y < rows; ++y)
+      fits &= RowInto(in + y * plane.rowStep, plane.columnStep, columns, out + y * columns);
+    return fits;
+  }
   constexpr std::size_t kTileColumns = 256;
   constexpr std::size_t kTileRows = 4;
-  bool fits = true;
   for (std::size_t x0 = 0; x0 < columns; x0 += kTileColumns) {
     const std::size_t x1 = std::min(x0 + kTileColumns, columns);
     for (std::size_t y0 = 0; y0 < rows; y0 += kTileRows) {
       const std::size_t y1 = std::min(y0 + kTileRows, rows);
       for (std::size_t x = x0; x < x1; ++x) {
-        const S* column = in + x * rows;
+        const S* column = in + x * plane.columnStep;
         if constexpr (std::is_same_v<S, P>) {
           for (std::size_t y = y0; y < y1; ++y) out[y * columns + x] = column[y];
         } else {
@@ -187,8 +196,9 @@ double PlaneValue(const NumberPlane& plane, std::size_t i) {
   const std::size_t y = i / plane.columns;
   const std::size_t x = i % plane.columns;
   double v = 0.0;
-  plane.Dispatch(
-      [&](auto* typed) { v = static_cast<double>(typed[plane.first + x * plane.rows + y]); });
+  plane.Dispatch([&](auto* typed) {
+    v = static_cast<double>(typed[plane.first + y * plane.rowStep + x * plane.columnStep]);
+  });
   return v;
 }
 
@@ -244,9 +254,7 @@ class Walk {
     image.resize(static_cast<int>(plane.columns), static_cast<int>(plane.rows),
                  vigra::SkipInitialization);
     Pixel* pixels = image.begin();
-    plane.Dispatch([&](auto* typed) {
-      ok = PlaneInto(typed + plane.first, plane.rows, plane.columns, pixels);
-    });
+    plane.Dispatch([&](auto* typed) { ok = PlaneInto(typed + plane.first, plane, pixels); });
     if (ok) return;
     // The first that does not fit, row by row, by the checks that name it.
     for (std::size_t i = 0; i < plane.rows * plane.columns; ++i)

@@ -4,7 +4,7 @@
 // taken when its field is present and otherwise keeps the record's default.
 #pragma once
 
-#include "mex/write/record_fields.h"
+#include "records/record_fields.h"
 
 // False, with the problem set through fields, when a field does not fit.
 // Defined for every record type of records/record_type.h.

@@ -1,0 +1,202 @@
+#include "python/file_reads.h"
+
+#include <limits>
+#include <string>
+
+#include "columns/column_filler.h"
+#include "columns/column_survey.h"
+#include "columns/fill_in_ranges.h"
+#include "records/record_forms.h"
+#include "records/record_type.h"
+#include "stream/file_access.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+OwnedFile Open(const std::string& path) {
+  OwnedFile file(file_access::OpenForReading(path.c_str()));
+  if (!file) throw BindingFailure(BindingFailure::Kind::CannotOpen, "Unable to open " + path);
+  return file;
+}
+
+ReadEnd EndOf(const FileRecordSource& source) {
+  return ReadEnd{source.Offset(), source.ErrorText(), source.StopReason()};
+}
+
+BindingFailure FileChanged() {
+  return BindingFailure(BindingFailure::Kind::Changed,
+                        "the file changed while it was read, or cannot be read twice (a pipe)");
+}
+
+// Whether the columns were filled from several ranges of the file at once,
+// each on a thread of its own; false where one pass fills them.
+template <typename Record>
+bool FilledInRanges(const ColumnsLayout& layout, NumpyColumns& columns, RecordSource& source,
+                    const RecordStarts& starts, std::size_t rows, std::int64_t bytes,
+                    std::int64_t end, std::size_t batch) {
+  const std::vector<RecordRange> ranges = SplitIntoRanges(layout, starts, rows, bytes, end);
+  if (ranges.empty()) return false;
+  std::vector<std::unique_ptr<RecordSource>> sources;
+  for (const RecordRange& range : ranges) {
+    sources.push_back(source.RangePass(range.offset, static_cast<double>(range.count)));
+    if (!sources.back()) return false;
+  }
+  if (!FillInRanges<Record>(layout, columns, ranges, sources, batch)) throw FileChanged();
+  return true;
+}
+
+template <typename Record>
+std::unique_ptr<NumpyColumns> ColumnsOf(FileRecordSource& source, bool native, bool allFields,
+                                        ColumnBufferMaker make) {
+  ShapeSurvey survey;
+  RecordStarts starts;
+  for (;;) {
+    Record record;
+    if (!source.Next(record)) break;
+    starts.Note(survey.Records(), source.RecordStart());
+    survey.Add(record);
+  }
+  const std::size_t rows = survey.Records();
+  const ColumnsLayout layout = LayoutOf<Record>(survey, rows, native, allFields);
+  auto columns = std::make_unique<NumpyColumns>(layout.fields, rows, make);
+  const std::int64_t end = source.LastRecordEnd();
+  const std::int64_t bytes = rows == 0 ? 0 : end - starts.At(0);
+  const std::size_t batch = BatchRecords(rows == 0 ? 0 : bytes / static_cast<std::int64_t>(rows));
+  if (FilledInRanges<Record>(layout, *columns, source, starts, rows, bytes, end, batch))
+    return columns;
+  ColumnFiller<Record> filler(layout, *columns);
+  const std::unique_ptr<RecordSource> again = source.SecondPass(static_cast<double>(rows));
+  const std::size_t read = FillFromSource(*again, filler, 0, rows, batch);
+  if (read != rows || again->LastRecordEnd() != end) throw FileChanged();
+  return columns;
+}
+
+// A record's index values after its offset: their names, or their values.
+struct IndexNames {
+  std::vector<const char*>& names;
+  template <typename T>
+  void Value(const char* name, T) {
+    names.push_back(name);
+  }
+};
+struct IndexValues {
+  std::vector<std::int64_t>& values;
+  template <typename T>
+  void Value(const char*, T value) {
+    values.push_back(static_cast<std::int64_t>(value));
+  }
+};
+
+template <typename Record>
+void IndexOf(FileRecordSource& source, IndexRead& index, ColumnBufferMaker make) {
+  index.names.push_back(kOffsetName);
+  IndexNames names{index.names};
+  DescribeIndex(names, Record());
+  std::vector<std::int64_t> rows;  // record by record, the offset first
+  IndexValues values{rows};
+  for (;;) {
+    Record record;
+    if (!source.Next(record)) break;
+    rows.push_back(source.RecordStart());
+    DescribeIndex(values, record);
+  }
+  const std::size_t width = index.names.size();
+  const std::size_t count = rows.size() / width;
+  for (std::size_t field = 0; field < width; ++field) {
+    NumericBuffer column = make(ElementClass::Int64, {count});
+    auto* out = static_cast<std::int64_t*>(column.values);
+    for (std::size_t k = 0; k < count; ++k) out[k] = rows[k * width + field];
+    index.columns.push_back(std::move(column));
+  }
+}
+
+// One record read and laid out as columns of one row, or null.
+template <typename Record>
+std::unique_ptr<NumpyColumns> OneRecord(FileRecordSource& source, bool native, bool allFields) {
+  Record record;
+  if (!source.Next(record)) return nullptr;
+  ShapeSurvey survey;
+  survey.Add(record);
+  const ColumnsLayout layout = LayoutOf<Record>(survey, 1, native, allFields);
+  auto columns = std::make_unique<NumpyColumns>(layout.fields, 1);
+  ColumnFiller<Record> filler(layout, *columns);
+  filler.Fill(record, 0);
+  return columns;
+}
+
+}  // namespace
+
+ColumnsRead ReadColumnsOf(int op, const std::string& path, std::int64_t start, double maxRecords,
+                          bool native, bool allFields, ColumnBufferMaker make) {
+  const OwnedFile file = Open(path);
+  FileRecordSource source(file.get(), start, maxRecords, true);
+  ColumnsRead read;
+  read.columns = VisitRecordType(op, [&](auto type) {
+    return ColumnsOf<typename decltype(type)::Type>(source, native, allFields, make);
+  });
+  read.end = EndOf(source);
+  return read;
+}
+
+IndexRead ReadIndexOf(int op, const std::string& path, std::int64_t start, double maxRecords,
+                      ColumnBufferMaker make) {
+  const OwnedFile file = Open(path);
+  FileRecordSource source(file.get(), start, maxRecords, true);
+  IndexRead index;
+  VisitRecordType(op,
+                  [&](auto type) { IndexOf<typename decltype(type)::Type>(source, index, make); });
+  index.end = EndOf(source);
+  return index;
+}
+
+RecordReader::RecordReader(int op_, const std::string& path, std::int64_t start, bool native_,
+                           bool allFields_)
+    : op(op_), native(native_), allFields(allFields_), offset(start) {
+  OwnedFile opened = Open(path);
+  plain = file_access::PlainFileSize(opened.get()) >= 0;
+  file = opened.release();
+  end.offset = start;
+}
+
+RecordReader::~RecordReader() { Close(); }
+
+void RecordReader::Close() {
+  source.reset();
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
+}
+
+std::int64_t RecordReader::Offset() const { return source ? source->LastRecordEnd() : offset; }
+
+std::unique_ptr<NumpyColumns> RecordReader::Next() {
+  if (file == nullptr) return nullptr;
+  if (!source) {
+    // A pipe is read once: its bytes cannot be asked for again.
+    if (!plain && started) return nullptr;
+    source = std::make_unique<FileRecordSource>(file, offset,
+                                                std::numeric_limits<double>::infinity(), false);
+    started = true;
+  }
+  std::unique_ptr<NumpyColumns> record = VisitRecordType(op, [&](auto type) {
+    return OneRecord<typename decltype(type)::Type>(*source, native, allFields);
+  });
+  if (record) return record;
+  const std::int64_t recordStart = source->RecordStart();
+  end = EndOf(*source);
+  offset = end.offset;
+  // The next call starts again from offset, with the file's size then.
+  source.reset();
+  // The module's text for a rejected record is "", which says nothing as
+  // an exception's.
+  if (end.stop == Stop::Rejected)
+    throw BindingFailure(BindingFailure::Kind::Rejected,
+                         "the record at offset " + std::to_string(recordStart) +
+                             " holds a value its format refuses; reading goes on at offset " +
+                             std::to_string(end.offset),
+                         "", recordStart);
+  return nullptr;
+}

@@ -1,0 +1,295 @@
+"""Reads and writes the record files of the scanning measurement system.
+
+``read_columns`` gives a file's records of one operation as NumPy columns,
+``read_index`` their offsets and sizes, ``records`` one record at a time,
+``write`` writes them back; ``to_pandas`` makes a DataFrame of columns and
+``varnesk.dask`` spreads files and record ranges over Dask workers.
+Operations (``op``): 0 raw sample datasets, 1 fat and colour analysis
+results, 2 scan lines, 3 identified objects, 4 resampled lines, 5 colour
+analysis results, 6 fat analysis results.
+"""
+
+import math
+import numbers
+import os
+from collections.abc import Mapping
+
+import numpy
+
+from . import _core
+from ._errors import (ArgumentError, CannotOpenError, Error, FileChangedError,
+                      RejectedRecordError, TruncatedRecordError, WriteFailedError)
+
+__all__ = ["read_columns", "read_index", "records", "write", "to_pandas", "Columns", "Result",
+           "Records", "Error", "TruncatedRecordError", "RejectedRecordError", "CannotOpenError",
+           "ArgumentError", "WriteFailedError", "FileChangedError"]
+
+OPERATIONS = 7
+_STOP_ERRORS = {"truncated": TruncatedRecordError, "rejected": RejectedRecordError}
+
+
+class Columns(dict):
+    """Columns by field name, in the records' field order, also as
+    attributes (``c.Time``, ``c["Time"]``); a nested struct's columns are
+    Columns of their own."""
+
+    def __getattr__(self, name):
+        try:
+            return self[name]
+        except KeyError:
+            raise AttributeError(name) from None
+
+    def __dir__(self):
+        return list(super().__dir__()) + list(self.keys())
+
+
+class Result(Columns):
+    """The columns of a read, and how it stopped: ``end_offset`` (where
+    reading goes on), ``stop_reason`` ("end", "count", "truncated" or
+    "rejected") and ``error_text`` (the module's text, "" unless a record
+    failed)."""
+
+    def __init__(self, columns, end_offset, stop_reason, error_text):
+        super().__init__(columns)
+        self.end_offset = end_offset
+        self.stop_reason = stop_reason
+        self.error_text = error_text
+
+    def check(self):
+        """Returns self, or raises the error of a record that failed."""
+        error = _STOP_ERRORS.get(self.stop_reason)
+        if error is not None:
+            # A rejected record's text is "" (as the MATLAB functions give it).
+            failure = error(self.error_text or "a record holds a value its format refuses; "
+                            "reading goes on at offset %d" % self.end_offset)
+            failure.offset = self.end_offset if self.stop_reason == "truncated" else None
+            raise failure
+        return self
+
+    def __repr__(self):
+        return "Result(%s, end_offset=%r, stop_reason=%r, error_text=%r)" % (
+            dict.__repr__(self), self.end_offset, self.stop_reason, self.error_text)
+
+
+def _nest(value):
+    if isinstance(value, dict):
+        return Columns((name, _nest(item)) for name, item in value.items())
+    if isinstance(value, list):
+        return [_nest(item) for item in value]
+    return value
+
+
+def _path(path):
+    if isinstance(path, bytes):
+        path = os.fsdecode(path)
+    elif isinstance(path, os.PathLike):
+        path = os.fspath(path)
+        if isinstance(path, bytes):
+            path = os.fsdecode(path)
+    if not isinstance(path, str):
+        raise TypeError("path must be a str, bytes or os.PathLike, not %s" % type(path).__name__)
+    if path == "" or "\0" in path:
+        raise ValueError("path must name a file: it is empty or holds a NUL character")
+    # The file system's bytes, so that a name which is no valid UTF-8 (held
+    # as surrogates in a str) still reaches the file.
+    return os.fsencode(path)
+
+
+def _whole(value, what, low=0):
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError("%s must be an int, not %s" % (what, type(value).__name__))
+    value = int(value)
+    if value < low:
+        raise ValueError("%s must be %d or more, not %d" % (what, low, value))
+    return value
+
+
+def _op(op):
+    op = _whole(op, "op")
+    if op >= OPERATIONS:
+        raise ValueError("op must be 0 to %d, not %d" % (OPERATIONS - 1, op))
+    return op
+
+
+def _start(start):
+    start = _whole(start, "start")
+    if start > 2**63 - 1:
+        raise ValueError("start must be below 2**63, not %d" % start)
+    return start
+
+
+def _max_records(max_records):
+    if max_records is None:
+        return math.inf
+    max_records = _whole(max_records, "max_records")
+    # More than any file holds is all of them (a float would overflow).
+    return float(max_records) if max_records < 2**63 else math.inf
+
+
+def _native(dtype):
+    if dtype not in ("native", "double"):
+        raise ValueError('dtype must be "native" or "double", not %r' % (dtype,))
+    return dtype == "native"
+
+
+def _flag(value, what):
+    if not isinstance(value, (bool, numpy.bool_)):
+        raise TypeError("%s must be a bool, not %s" % (what, type(value).__name__))
+    return bool(value)
+
+
+def read_columns(path, op, start=0, max_records=None, dtype="native", all_fields=False):
+    """Reads the records of operation op from byte start, at most
+    max_records of them, into columns: scalars N, rows of samples N x K and
+    images N x H x W while every record's size agrees (else lists of each
+    record's arrays), texts lists of str, nested structs Columns, a line's
+    datasets a list of each line's M x K array. dtype "native" keeps the
+    file's types (int16 samples, float32 values and images, uint8
+    thresholds, int64 times), "double" makes every number float64;
+    all_fields adds the members that the plain form does not show, which
+    write needs to give back the same bytes. Returns a Result; a record
+    that fails ends it (see Result.check). Raises CannotOpenError."""
+    columns, end, stop, text = _core.read_columns(
+        _op(op), _path(path), _start(start), _max_records(max_records), _native(dtype),
+        _flag(all_fields, "all_fields"))
+    return Result(_nest(columns), end, stop, text)
+
+
+def read_index(path, op, start=0, max_records=None):
+    """Walks the records as read_columns does, skipping their arrays, and
+    returns a Result of int64 columns: each record's Offset, then its time
+    and counts or sizes. read_columns(path, op, index.Offset[k], 1) reads
+    record k."""
+    columns, end, stop, text = _core.read_index(
+        _op(op), _path(path), _start(start), _max_records(max_records))
+    return Result(columns, end, stop, text)
+
+
+def _record(columns):
+    """The one row of a read of one record, as a dict of its values."""
+    record = {}
+    for name, value in columns.items():
+        record[name] = _record(value) if isinstance(value, dict) else _nest(value[0])
+    return record
+
+
+class Records:
+    """An iterator of the records of one file, one dict at a time, with the
+    values read_columns gives for one row. It holds the file open (close()
+    or a with block). Iteration ends where the file ends or inside a record
+    the file has not all of yet (stop_reason "truncated"); iterating again
+    reads on from there, so a file that grows is followed. A rejected
+    record raises RejectedRecordError, and the iteration goes on after it."""
+
+    def __init__(self, path, op, start=0, dtype="native", all_fields=False):
+        self._reader = _core.Records(_op(op), _path(path), _start(start), _native(dtype),
+                                     _flag(all_fields, "all_fields"))
+
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        columns = self._reader.next()
+        if columns is None:
+            raise StopIteration
+        return _record(columns)
+
+    @property
+    def end_offset(self):
+        """Where the next iteration reads on, after the last stop."""
+        return self._reader.end_offset
+
+    @property
+    def stop_reason(self):
+        return self._reader.stop_reason
+
+    @property
+    def error_text(self):
+        return self._reader.error_text
+
+    def close(self):
+        self._reader.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def records(path, op, start=0, dtype="native", all_fields=False):
+    """The records of operation op from byte start, one dict at a time (a
+    Records iterator)."""
+    return Records(path, op, start, dtype, all_fields)
+
+
+def _is_frame(value):
+    # Iterating a DataFrame gives its column names, which would be taken
+    # for records; pandas itself is imported only by to_pandas.
+    return type(value).__module__.startswith("pandas") and hasattr(value, "itertuples")
+
+
+def _frame_records(frame):
+    """The records of a DataFrame as to_pandas makes it: a row each, a
+    column "Struct.Field" a nested struct's field."""
+    names = [str(name).split(".") for name in frame.columns]
+    for row in frame.itertuples(index=False, name=None):
+        record = {}
+        for parts, value in zip(names, row):
+            level = record
+            for part in parts[:-1]:
+                level = level.setdefault(part, {})
+            level[parts[-1]] = value
+        yield record
+
+
+def write(path, op, columns_or_records, append=False):
+    """Writes records of operation op to path, each encoded in the newest
+    version of its format, and returns how many: columns_or_records is a
+    mapping of columns (what read_columns returns, in either dtype), an
+    iterable of record dicts (what records yields) or a DataFrame of
+    to_pandas. Every value is checked
+    first; a record that does not fit raises ArgumentError with the
+    module's text, which names the record and the field counting from 1
+    ('record 17: field "e" has a sample outside -32768..32767 (40000 at
+    element 3)'). A failed write leaves the file as it
+    was: a replace writes a new file beside it and puts it in place when
+    complete and on disk, an append cuts the file back. Only regular files
+    are written (links are followed); CannotOpenError otherwise."""
+    op = _op(op)
+    path = _path(path)
+    append = _flag(append, "append")
+    if isinstance(columns_or_records, Mapping):
+        return _core.write(op, path, columns_or_records, True, append)
+    if _is_frame(columns_or_records):
+        return _core.write(op, path, list(_frame_records(columns_or_records)), False, append)
+    if isinstance(columns_or_records, (str, bytes)) or not hasattr(columns_or_records,
+                                                                    "__iter__"):
+        raise TypeError("columns_or_records must be a mapping of columns or an iterable of "
+                        "record dicts, not %s" % type(columns_or_records).__name__)
+    return _core.write(op, path, list(columns_or_records), False, append)
+
+
+def to_pandas(result):
+    """A pandas DataFrame of columns (a Result or Columns): one row per
+    record, the scalar and text fields as columns (a nested struct's as
+    "Struct.Field"), every array field as a column of each record's array.
+    Imports pandas only when called."""
+    import pandas
+
+    if not isinstance(result, Mapping):
+        raise TypeError("to_pandas takes the columns of read_columns, not %s"
+                        % type(result).__name__)
+    data = {}
+
+    def add(prefix, columns):
+        for name, value in columns.items():
+            if isinstance(value, Mapping):
+                add(prefix + name + ".", value)
+            elif getattr(value, "ndim", 1) > 1:
+                data[prefix + name] = list(value)
+            else:
+                data[prefix + name] = value
+
+    add("", result)
+    return pandas.DataFrame(data)

@@ -1,0 +1,46 @@
+"""Builds varnesk._core from the core's sources (stream/, records/,
+columns/) and the binding's (python/); the CMake build makes the same
+module for the tests."""
+
+import glob
+import os
+
+from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
+from setuptools import setup
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+
+
+def sources():
+    found = []
+    for folder in ("stream", "records", "columns", "python"):
+        found += sorted(glob.glob(os.path.join(folder, "*.cpp")))
+    return found
+
+
+def vigra_include():
+    """The folder that holds vigra/basicimage.hxx (VIGRA_INCLUDE_DIR, else
+    the usual places)."""
+    for folder in (os.environ.get("VIGRA_INCLUDE_DIR"), "/usr/include", "/usr/local/include",
+                   "/opt/homebrew/include"):
+        if folder and os.path.isfile(os.path.join(folder, "vigra", "basicimage.hxx")):
+            return folder
+    raise SystemExit("VIGRA's headers are missing: install libvigraimpex-dev or set "
+                     "VIGRA_INCLUDE_DIR")
+
+
+# Every source compiles at once, on VARNESK_BUILD_JOBS cores (default: all).
+ParallelCompile("VARNESK_BUILD_JOBS").install()
+
+with open(os.path.join(ROOT, "VERSION")) as version_file:
+    VERSION = version_file.read().split()[0]
+
+setup(
+    version=VERSION,
+    packages=["varnesk"],
+    package_dir={"": "python"},
+    ext_modules=[Pybind11Extension("varnesk._core", sources(), cxx_std=17,
+                                   include_dirs=[ROOT, vigra_include()])],
+    cmdclass={"build_ext": build_ext},
+    zip_safe=False,
+)
