@@ -83,7 +83,7 @@ class Walk {
       : level(level_), row(row_), index(index_), allFields(allFields_) {}
 
   template <typename T>
-  void Scalar(FieldName name, const T& value, ScalarSpec) {
+  void Scalar(FieldName name, const T& value, ScalarRule) {
     if (!Take(name)) return;
     Gather(&value, &PlaceScalars<T>);
   }
@@ -91,7 +91,7 @@ class Walk {
     if (Take(name)) level.target.Text(field, row, text);
   }
   template <typename RowT>
-  void Row(FieldName name, const RowT& values, const RowSpec&) {
+  void Row(FieldName name, const RowT& values, const RowRule&) {
     if (!Take(name)) return;
     const ColumnLayout& column = Column();
     const std::size_t size = RowSize(values);
@@ -106,7 +106,7 @@ class Walk {
     }
   }
   template <typename Pixel>
-  void Image(FieldName name, const vigra::BasicImage<Pixel>& image, const ImageSpec&) {
+  void Image(FieldName name, const vigra::BasicImage<Pixel>& image, const ImageRule&) {
     if (!Take(name)) return;
     const ColumnLayout& column = Column();
     const std::size_t height = static_cast<std::size_t>(image.height());
@@ -122,19 +122,19 @@ class Walk {
     }
   }
   template <typename Part>
-  void Nested(FieldName name, const Part& part, const NestSpec&) {
+  void Nested(FieldName name, const Part& part, const NestRule&) {
     if (!Take(name)) return;
     Walk inner(level.nested[nestedSeen++], row, index, allFields);
     ::Describe(inner, part);
     ok = ok && inner.ok;
   }
   template <typename Item>
-  void List(FieldName name, const std::vector<Item>& items, const ListSpec&) {
+  void List(FieldName name, const std::vector<Item>& items, const ListRule&) {
     if (!Take(name)) return;
     ok = FillList(Column(), level.target, field, row, allFields, items) && ok;
   }
   template <typename Lists>
-  void RangeLists(FieldName name, const Lists& lists, const ListSpec&) {
+  void RangeLists(FieldName name, const Lists& lists, const ListRule&) {
     if (!Take(name)) return;
     level.target.Matrices(field, row, lists.size());
     for (std::size_t k = 0; k < lists.size(); ++k) {

@@ -40,25 +40,25 @@ class Walk {
  public:
   explicit Walk(ShapeSurvey& survey_) : survey(survey_) {}
   template <typename T>
-  void Scalar(FieldName, const T&, ScalarSpec) {}
+  void Scalar(FieldName, const T&, ScalarRule) {}
   void Text(FieldName, const std::string&) {}
   template <typename RowT>
-  void Row(FieldName, const RowT& row, const RowSpec&) {
+  void Row(FieldName, const RowT& row, const RowRule&) {
     survey.Note(next++, 1, RowSize(row));
   }
   template <typename Pixel>
-  void Image(FieldName, const vigra::BasicImage<Pixel>& image, const ImageSpec&) {
+  void Image(FieldName, const vigra::BasicImage<Pixel>& image, const ImageRule&) {
     survey.Note(next++, static_cast<std::size_t>(image.height()),
                 static_cast<std::size_t>(image.width()));
   }
   template <typename Part>
-  void Nested(FieldName, const Part& part, const NestSpec&) {
+  void Nested(FieldName, const Part& part, const NestRule&) {
     ::Describe(*this, part);
   }
   template <typename Item>
-  void List(FieldName, const std::vector<Item>&, const ListSpec&) {}
+  void List(FieldName, const std::vector<Item>&, const ListRule&) {}
   template <typename Lists>
-  void RangeLists(FieldName, const Lists&, const ListSpec&) {}
+  void RangeLists(FieldName, const Lists&, const ListRule&) {}
 
  private:
   ShapeSurvey& survey;
@@ -72,20 +72,20 @@ class Build {
   Build(std::vector<ColumnLayout>& fields_, bool native_, bool allFields_, std::size_t& shapes_)
       : fields(fields_), native(native_), allFields(allFields_), shapes(shapes_) {}
   template <typename T>
-  void Scalar(FieldName name, const T&, ScalarSpec) {
+  void Scalar(FieldName name, const T&, ScalarRule) {
     if (Shown(name)) Add(name, ColumnKind::Scalars, ScalarClass<T>(native));
   }
   void Text(FieldName name, const std::string&) {
     if (Shown(name)) Add(name, ColumnKind::Texts, ElementClass::Double);
   }
   template <typename RowT>
-  void Row(FieldName name, const RowT&, const RowSpec&) {
+  void Row(FieldName name, const RowT&, const RowRule&) {
     const std::size_t shape = shapes++;
     if (Shown(name))
       Add(name, ColumnKind::Stack, ArrayClass<typename RowT::Value>(native)).shapeIndex = shape;
   }
   template <typename Pixel>
-  void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageSpec&) {
+  void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageRule&) {
     const std::size_t shape = shapes++;
     if (!Shown(name)) return;
     ColumnLayout& column = Add(name, ColumnKind::Stack, ArrayClass<Pixel>(native));
@@ -93,14 +93,14 @@ class Build {
     column.image = true;
   }
   template <typename Part>
-  void Nested(FieldName name, const Part& part, const NestSpec&) {
+  void Nested(FieldName name, const Part& part, const NestRule&) {
     std::vector<ColumnLayout> nested;
     Build inner(nested, native, allFields, shapes);
     ::Describe(inner, part);
     if (Shown(name)) Add(name, ColumnKind::Nested, ElementClass::Double).fields = std::move(nested);
   }
   template <typename Item>
-  void List(FieldName name, const std::vector<Item>&, const ListSpec&) {
+  void List(FieldName name, const std::vector<Item>&, const ListRule&) {
     if (!Shown(name)) return;
     std::vector<ColumnLayout> items;
     std::size_t itemShapes = 0;
@@ -110,7 +110,7 @@ class Build {
     Add(name, ColumnKind::Lists, ElementClass::Double).fields = std::move(items);
   }
   template <typename Lists>
-  void RangeLists(FieldName name, const Lists&, const ListSpec&) {
+  void RangeLists(FieldName name, const Lists&, const ListRule&) {
     if (Shown(name)) Add(name, ColumnKind::RangeLists, ElementClass::Double);
   }
 

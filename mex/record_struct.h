@@ -33,28 +33,28 @@ class Names {
  public:
   Names(FieldList& names_, bool allFields_) : names(names_), allFields(allFields_) {}
   template <typename T>
-  void Scalar(FieldName name, const T&, ScalarSpec) {
+  void Scalar(FieldName name, const T&, ScalarRule) {
     Add(name);
   }
   void Text(FieldName name, const std::string&) { Add(name); }
   template <typename RowT>
-  void Row(FieldName name, const RowT&, const RowSpec&) {
+  void Row(FieldName name, const RowT&, const RowRule&) {
     Add(name);
   }
   template <typename Pixel>
-  void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageSpec&) {
+  void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageRule&) {
     Add(name);
   }
   template <typename Part>
-  void Nested(FieldName name, const Part&, const NestSpec&) {
+  void Nested(FieldName name, const Part&, const NestRule&) {
     Add(name);
   }
   template <typename Item>
-  void List(FieldName name, const std::vector<Item>&, const ListSpec&) {
+  void List(FieldName name, const std::vector<Item>&, const ListRule&) {
     Add(name);
   }
   template <typename Lists>
-  void RangeLists(FieldName name, const Lists&, const ListSpec&) {
+  void RangeLists(FieldName name, const Lists&, const ListRule&) {
     Add(name);
   }
 
@@ -81,28 +81,28 @@ class Fill {
   Fill(mxArray* array_, std::size_t element_, bool allFields_)
       : array(array_), element(static_cast<mwIndex>(element_)), allFields(allFields_) {}
   template <typename T>
-  void Scalar(FieldName name, const T& value, ScalarSpec) {
+  void Scalar(FieldName name, const T& value, ScalarRule) {
     if (Shown(name)) Set(MakeDoubleScalar(static_cast<double>(value)));
   }
   void Text(FieldName name, const std::string& text) {
     if (Shown(name)) Set(MakeText(text));
   }
   template <typename RowT>
-  void Row(FieldName name, const RowT& row, const RowSpec&) {
+  void Row(FieldName name, const RowT& row, const RowRule&) {
     if (Shown(name)) Set(MakeRow(RowValues(row), RowSize(row)));
   }
-  void Image(FieldName name, const vigra::BasicImage<float>& image, const ImageSpec&) {
+  void Image(FieldName name, const vigra::BasicImage<float>& image, const ImageRule&) {
     if (Shown(name)) Set(MakeFloatImageMatrix(image));
   }
-  void Image(FieldName name, const vigra::BasicImage<unsigned char>& image, const ImageSpec&) {
+  void Image(FieldName name, const vigra::BasicImage<unsigned char>& image, const ImageRule&) {
     if (Shown(name)) Set(MakeByteImageMatrix(image));
   }
   template <typename Part>
-  void Nested(FieldName name, const Part& part, const NestSpec&);
+  void Nested(FieldName name, const Part& part, const NestRule&);
   template <typename Item>
-  void List(FieldName name, const std::vector<Item>& items, const ListSpec&);
+  void List(FieldName name, const std::vector<Item>& items, const ListRule&);
   template <typename Lists>
-  void RangeLists(FieldName name, const Lists& lists, const ListSpec&) {
+  void RangeLists(FieldName name, const Lists& lists, const ListRule&) {
     if (!Shown(name)) return;
     OwnedArray cells(mxCreateCellMatrix(1, static_cast<mwSize>(lists.size())));
     for (std::size_t k = 0; k < lists.size(); ++k) {
@@ -153,12 +153,12 @@ OwnedArray MakeRecordStruct(const Record& record, bool allFields = false) {
 }
 
 template <typename Part>
-void record_struct::Fill::Nested(FieldName name, const Part& part, const NestSpec&) {
+void record_struct::Fill::Nested(FieldName name, const Part& part, const NestRule&) {
   if (Shown(name)) Set(MakeRecordStruct(part, allFields));
 }
 
 template <typename Item>
-void record_struct::Fill::List(FieldName name, const std::vector<Item>& items, const ListSpec&) {
+void record_struct::Fill::List(FieldName name, const std::vector<Item>& items, const ListRule&) {
   if (!Shown(name)) return;
   OwnedArray cells(mxCreateCellMatrix(1, static_cast<mwSize>(items.size())));
   for (std::size_t k = 0; k < items.size(); ++k)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "python/file_reads.h"
+#include "records/record_forms.h"
 #include "records/record_type.h"
 #include "records/records_from_fields.h"
 #include "stream/file_out_stream.h"
@@ -189,6 +190,38 @@ ScalarNumber IntNumber(py::handle value) {
   return number;
 }
 
+// The name every record's time goes by: the int64 scalar of a dataset's
+// form, as the MATLAB writer takes the rows of columns from it.
+struct TimeFieldOf {
+  const char* name = nullptr;
+  template <typename T, typename Limits>
+  void Scalar(FieldName field, const T&, const Limits&) {
+    if (name == nullptr && std::is_same_v<T, std::int64_t>) name = field.text;
+  }
+  template <typename... Any>
+  void Text(Any&&...) {}
+  template <typename... Any>
+  void Row(Any&&...) {}
+  template <typename... Any>
+  void Image(Any&&...) {}
+  template <typename... Any>
+  void Nested(Any&&...) {}
+  template <typename... Any>
+  void List(Any&&...) {}
+  template <typename... Any>
+  void RangeLists(Any&&...) {}
+};
+
+const char* TimeFieldName() {
+  static const char* const name = [] {
+    TimeFieldOf time;
+    const CDatasetReal dataset{};
+    Describe(time, dataset);
+    return time.name;
+  }();
+  return name;
+}
+
 // The rows of a mapping of columns: its time's, else its first column's;
 // columnar says whether that is a column at all (an array or a list) and
 // not one record's value.
@@ -196,8 +229,8 @@ std::size_t RowsOf(py::handle columns, bool* columnar = nullptr) {
   if (columnar != nullptr) *columnar = true;
   py::object first;
   const py::object mapping = py::reinterpret_borrow<py::object>(columns);
-  if (mapping.contains("Time")) {
-    first = mapping["Time"];
+  if (mapping.contains(TimeFieldName())) {
+    first = mapping[TimeFieldName()];
   } else {
     for (const auto item : mapping.attr("values")()) {
       first = py::reinterpret_borrow<py::object>(item);

@@ -5,16 +5,16 @@
 // the tool's JSON, CSV and summary) is a visitor that the description calls,
 // field by field:
 //
-//   v.Scalar(name, value, ScalarSpec)   one number: a time (int64), a double,
+//   v.Scalar(name, value, ScalarRule)   one number: a time (int64), a double,
 //                                       a float, an int32/int16 or a flag
 //   v.Text(name, text)                  a std::string
-//   v.Row(name, row, RowSpec)           a row of values (RowOf, FixedRowOf)
-//   v.Image(name, image, ImageSpec)     a vigra::BasicImage of float or uint8
-//   v.Nested(name, part, NestSpec)      a struct of its own, described by
+//   v.Row(name, row, RowRule)           a row of values (RowOf, FixedRowOf)
+//   v.Image(name, image, ImageRule)     a vigra::BasicImage of float or uint8
+//   v.Nested(name, part, NestRule)      a struct of its own, described by
 //                                       Describe(v, part)
-//   v.List(name, items, ListSpec)       a std::vector of records, each
+//   v.List(name, items, ListRule)       a std::vector of records, each
 //                                       described by Describe(v, item)
-//   v.RangeLists(name, lists, ListSpec) the object's lists of n x 3 ranges
+//   v.RangeLists(name, lists, ListRule) the object's lists of n x 3 ranges
 //
 // The record is const for the readers and mutable for the writer, which sets
 // each member through the same calls. A name marked Extra is a member that
@@ -43,7 +43,7 @@ struct Count {
   const char* noun;
 };
 
-struct ScalarSpec {
+struct ScalarRule {
   // Stored as signed 16-bit hundredths (a raw dataset's temperatures).
   bool hundredths = false;
   // A whole number within counts.min..max, counting counts.noun; without
@@ -51,20 +51,20 @@ struct ScalarSpec {
   bool counted = false;
   Count counts{0, 0, nullptr};
 };
-constexpr ScalarSpec Hundredths() { return ScalarSpec{true, false, {0, 0, nullptr}}; }
-constexpr ScalarSpec Counting(Count count) { return ScalarSpec{false, true, count}; }
+constexpr ScalarRule Hundredths() { return ScalarRule{true, false, {0, 0, nullptr}}; }
+constexpr ScalarRule Counting(Count count) { return ScalarRule{false, true, count}; }
 
-struct RowSpec {
+struct RowRule {
   Count count;
   // The name of the row's length in an index and a CSV line, or null.
   const char* sizeName = nullptr;
-  bool hundredths = false;  // every value as a ScalarSpec's
+  bool hundredths = false;  // every value as a ScalarRule's
 };
 
-// The names of an image's sizes in a CSV line (after the NestSpec prefix of
+// The names of an image's sizes in a CSV line (after the NestRule prefix of
 // the struct it stands in) and the summary's word for it ("threshold"
 // image), or null.
-struct ImageSpec {
+struct ImageRule {
   const char* widthName;
   const char* heightName;
   const char* noun;
@@ -72,12 +72,12 @@ struct ImageSpec {
 
 // What a nested struct puts before its images' size names in a CSV line
 // and before their word in the summary ("colour" image).
-struct NestSpec {
+struct NestRule {
   const char* sizePrefix;
   const char* noun;
 };
 
-struct ListSpec {
+struct ListRule {
   Count count;
   const char* sizeName = nullptr;  // the list's length in a CSV line
 };
@@ -144,7 +144,7 @@ const T* RowValues(const FixedRow<T>& row) {
   return row.values;
 }
 
-// What the writer does to a row: gives it n values (within its RowSpec's
+// What the writer does to a row: gives it n values (within its RowRule's
 // count) and returns where they go.
 template <typename T, typename N>
 T* ResizeRow(const CountedRow<T, N>& row, std::size_t n) {

@@ -42,7 +42,7 @@ void DescribeIndex(V& v, const R& record) {
 }
 
 namespace record_forms {
-constexpr ImageSpec kImage{"Width", "Height", nullptr};
+constexpr ImageRule kImage{"Width", "Height", nullptr};
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 }  // namespace record_forms
 
@@ -50,8 +50,8 @@ template <>
 struct Form<CSignalBoundaries> {
   template <typename V, typename B>
   static void Describe(V& v, B& boundaries) {
-    v.Scalar("Start", boundaries.start.value, ScalarSpec{});
-    v.Scalar("Stop", boundaries.stop.value, ScalarSpec{});
+    v.Scalar("Start", boundaries.start.value, ScalarRule{});
+    v.Scalar("Stop", boundaries.stop.value, ScalarRule{});
   }
 };
 
@@ -60,12 +60,12 @@ template <>
 struct Form<CSignalRanges> {
   template <typename V, typename S>
   static void Describe(V& v, S& ranges) {
-    v.Scalar("BaseLevelStart", ranges.baseLevelStart, ScalarSpec{});
-    v.Scalar("BaseLevelEnd", ranges.baseLevelEnd, ScalarSpec{});
-    v.Scalar("PulseCenter", ranges.pulseCenter, ScalarSpec{});
-    v.Scalar("SignalStart", ranges.signalStart, ScalarSpec{});
-    v.Scalar("SignalEnd", ranges.signalEnd, ScalarSpec{});
-    v.Scalar("Period", ranges.period, ScalarSpec{});
+    v.Scalar("BaseLevelStart", ranges.baseLevelStart, ScalarRule{});
+    v.Scalar("BaseLevelEnd", ranges.baseLevelEnd, ScalarRule{});
+    v.Scalar("PulseCenter", ranges.pulseCenter, ScalarRule{});
+    v.Scalar("SignalStart", ranges.signalStart, ScalarRule{});
+    v.Scalar("SignalEnd", ranges.signalEnd, ScalarRule{});
+    v.Scalar("Period", ranges.period, ScalarRule{});
   }
 };
 
@@ -75,7 +75,7 @@ struct Form<CScanChannel> {
   template <typename V, typename C>
   static void Describe(V& v, C& channel) {
     v.Row("e", RowOf(channel.samples.get(), channel.sampleCount),
-          RowSpec{{1, CScanChannel::kMaxSamples, "sample"}});
+          RowRule{{1, CScanChannel::kMaxSamples, "sample"}});
   }
 };
 
@@ -87,7 +87,7 @@ struct Form<CResampledDataset> {
     v.Row("e",
           RowOf(static_cast<std::conditional_t<std::is_const_v<D>, const std::valarray<float>,
                                                std::valarray<float>>&>(dataset)),
-          RowSpec{{1, CResampledDataset::kMaxValues, "value"}});
+          RowRule{{1, CResampledDataset::kMaxValues, "value"}});
   }
 };
 
@@ -97,18 +97,18 @@ struct Form<CDatasetReal> {
   template <typename V, typename D>
   static void Describe(V& v, D& dataset) {
     v.Scalar("Temperature", dataset.temperatures[0], Hundredths());
-    v.Scalar("Time", dataset.time, ScalarSpec{});
+    v.Scalar("Time", dataset.time, ScalarRule{});
     v.Row("e", RowOf(dataset.samples, dataset.sampleCount),
-          RowSpec{{0, CDatasetReal::kMaxSamples, "sample"}, "SampleCount"});
+          RowRule{{0, CDatasetReal::kMaxSamples, "sample"}, "SampleCount"});
     v.Scalar(Extra("TemperatureCount"), dataset.temperatureCount,
              Counting({0, CDatasetReal::kMaxTemperatures, "temperature"}));
     // Read after the count, so that a writer knows how many must be given.
     const std::int64_t later = std::max<std::int64_t>(dataset.temperatureCount - 1, 0);
     v.Row(Extra("Temperatures"),
           FixedRowOf(dataset.temperatures + 1, CDatasetReal::kMaxTemperatures - 1),
-          RowSpec{{later, CDatasetReal::kMaxTemperatures - 1, "temperature"}, nullptr, true});
-    v.Scalar(Extra("ExtraShort"), dataset.extraShort, ScalarSpec{});
-    v.Scalar(Extra("ExtraLong"), dataset.extraLong, ScalarSpec{});
+          RowRule{{later, CDatasetReal::kMaxTemperatures - 1, "temperature"}, nullptr, true});
+    v.Scalar(Extra("ExtraShort"), dataset.extraShort, ScalarRule{});
+    v.Scalar(Extra("ExtraLong"), dataset.extraLong, ScalarRule{});
   }
   template <typename V>
   static void DescribeIndex(V& v, const CDatasetReal& dataset) {
@@ -122,8 +122,8 @@ template <>
 struct Form<CFatAnalysisResult> {
   template <typename V, typename R>
   static void Describe(V& v, R& result) {
-    v.Scalar("Time", result.time, ScalarSpec{});
-    v.Scalar("FatValue", result.value, ScalarSpec{});
+    v.Scalar("Time", result.time, ScalarRule{});
+    v.Scalar("FatValue", result.value, ScalarRule{});
     v.Image("FatResult", result.result, record_forms::kImage);
   }
   template <typename V, typename R>
@@ -138,8 +138,8 @@ template <>
 struct Form<CColorAnalysisResult> {
   template <typename V, typename R>
   static void Describe(V& v, R& result) {
-    v.Scalar("Time", result.time, ScalarSpec{});
-    v.Scalar("ColorValue", result.value, ScalarSpec{});
+    v.Scalar("Time", result.time, ScalarRule{});
+    v.Scalar("ColorValue", result.value, ScalarRule{});
     v.Image("ColorResult", result.result, record_forms::kImage);
   }
   template <typename V>
@@ -153,9 +153,9 @@ template <>
 struct Form<CFatAndColorAnalysisResult> {
   template <typename V, typename R>
   static void Describe(V& v, R& result) {
-    v.Scalar("Time", result.time, ScalarSpec{});
-    v.Nested("ColorAnalysis", result.color, NestSpec{"Color", "colour"});
-    v.Nested("FatAnalysis", result.fat, NestSpec{"Fat", "fat"});
+    v.Scalar("Time", result.time, ScalarRule{});
+    v.Nested("ColorAnalysis", result.color, NestRule{"Color", "colour"});
+    v.Nested("FatAnalysis", result.fat, NestRule{"Fat", "fat"});
   }
   template <typename V>
   static void DescribeIndex(V& v, const CFatAndColorAnalysisResult& result) {
@@ -171,16 +171,16 @@ namespace record_forms {
 // What both kinds of line show before their own fields.
 template <typename V, typename L>
 void DescribeMetaData(V& v, L& line) {
-  v.Scalar("Time", line.time, ScalarSpec{});
-  v.Scalar("Temperature", line.temperature, ScalarSpec{});
-  v.Nested("SignalBoundaries", line.signalBoundaries, NestSpec{"", nullptr});
+  v.Scalar("Time", line.time, ScalarRule{});
+  v.Scalar("Temperature", line.temperature, ScalarRule{});
+  v.Nested("SignalBoundaries", line.signalBoundaries, NestRule{"", nullptr});
   v.Text("Information", line.information);
   v.Text("SerialNumber", line.serialNumber);
 }
 template <typename V, typename L>
 void DescribeDatasets(V& v, L& line) {
   v.List("e", line.datasets,
-         ListSpec{{0, std::remove_const_t<L>::kMaxDatasets, "dataset"}, "DatasetCount"});
+         ListRule{{0, std::remove_const_t<L>::kMaxDatasets, "dataset"}, "DatasetCount"});
 }
 template <typename V, typename L>
 void DescribeLineIndex(V& v, const L& line) {
@@ -194,7 +194,7 @@ struct Form<CScanChannelLine> {
   template <typename V, typename L>
   static void Describe(V& v, L& line) {
     record_forms::DescribeMetaData(v, line);
-    v.Nested("SignalRanges", line.signalRanges, NestSpec{"", nullptr});
+    v.Nested("SignalRanges", line.signalRanges, NestRule{"", nullptr});
     record_forms::DescribeDatasets(v, line);
   }
   template <typename V>
@@ -222,13 +222,13 @@ template <>
 struct Form<CIdentifiedObject<CResampledDatasetLine>> {
   template <typename V, typename O>
   static void Describe(V& v, O& object) {
-    v.List("data", object.lines, ListSpec{{0, record_forms::kInt32Max, "line"}, "LineCount"});
-    v.Image("Threshold", object.threshold, ImageSpec{"Width", "Height", "threshold"});
+    v.List("data", object.lines, ListRule{{0, record_forms::kInt32Max, "line"}, "LineCount"});
+    v.Image("Threshold", object.threshold, ImageRule{"Width", "Height", "threshold"});
     v.RangeLists(Extra("RangeLists"), object.rangeLists,
-                 ListSpec{{0, record_forms::kInt32Max, "range list"}});
-    v.Scalar(Extra("FlagA"), object.flagA, ScalarSpec{});
-    v.Scalar(Extra("FlagB"), object.flagB, ScalarSpec{});
-    v.Scalar(Extra("IntValue"), object.intValue, ScalarSpec{});
+                 ListRule{{0, record_forms::kInt32Max, "range list"}});
+    v.Scalar(Extra("FlagA"), object.flagA, ScalarRule{});
+    v.Scalar(Extra("FlagB"), object.flagB, ScalarRule{});
+    v.Scalar(Extra("IntValue"), object.intValue, ScalarRule{});
   }
   template <typename V>
   static void DescribeIndex(V& v, const CIdentifiedObject<CResampledDatasetLine>& object) {

@@ -209,18 +209,18 @@ class Walk {
   explicit Walk(RecordFields& fields_) : fields(fields_) {}
 
   template <typename T>
-  void Scalar(FieldName name, T& value, ScalarSpec spec) {
+  void Scalar(FieldName name, T& value, ScalarRule rule) {
     if (!Wanted(name)) return;
     if constexpr (std::is_same_v<T, double>) {
       ok = fields.Scalar(name.text, value) &&
-           (!spec.hundredths || FitsHundredths(fields, name.text, value));
+           (!rule.hundredths || FitsHundredths(fields, name.text, value));
     } else if constexpr (std::is_same_v<T, float>) {
       double number = 0.0;
       ok = fields.Scalar(name.text, number) && ToFloat(fields, name.text, number, value);
     } else {
       std::int64_t whole = 0;
-      ok = fields.Whole(name.text, spec.counted ? spec.counts.min : Lowest<T>(),
-                        spec.counted ? spec.counts.max : Highest<T>(), whole);
+      ok = fields.Whole(name.text, rule.counted ? rule.counts.min : Lowest<T>(),
+                        rule.counted ? rule.counts.max : Highest<T>(), whole);
       if (ok) value = static_cast<T>(whole);
     }
   }
@@ -231,16 +231,16 @@ class Walk {
   }
 
   template <typename RowT>
-  void Row(FieldName name, const RowT& row, const RowSpec& spec) {
+  void Row(FieldName name, const RowT& row, const RowRule& rule) {
     if (!Wanted(name)) return;
     NumberRow values;
     ok = fields.Numbers(name.text, values) &&
-         CountFits(fields, name.text, values.count, spec.count) &&
-         Values(name.text, values, ResizeRow(row, values.count), spec);
+         CountFits(fields, name.text, values.count, rule.count) &&
+         Values(name.text, values, ResizeRow(row, values.count), rule);
   }
 
   template <typename Pixel>
-  void Image(FieldName name, vigra::BasicImage<Pixel>& image, const ImageSpec&) {
+  void Image(FieldName name, vigra::BasicImage<Pixel>& image, const ImageRule&) {
     if (!Wanted(name)) return;
     NumberPlane plane;
     ok = fields.Matrix(name.text, plane);
@@ -263,17 +263,17 @@ class Walk {
   }
 
   template <typename Part>
-  void Nested(FieldName name, Part& part, const NestSpec&) {
+  void Nested(FieldName name, Part& part, const NestRule&) {
     if (!Wanted(name)) return;
     RecordFields* nested = fields.Nested(name.text);
     ok = nested != nullptr && RecordFromFields(*nested, part);
   }
 
   template <typename Item>
-  void List(FieldName name, std::vector<Item>& items, const ListSpec& spec) {
+  void List(FieldName name, std::vector<Item>& items, const ListRule& rule) {
     if (!Wanted(name)) return;
     std::size_t count = 0;
-    ok = fields.ListSize(name.text, count) && CountFits(fields, name.text, count, spec.count);
+    ok = fields.ListSize(name.text, count) && CountFits(fields, name.text, count, rule.count);
     if (!ok) return;
     items.resize(count);
     for (std::size_t j = 0; ok && j < count; ++j) {
@@ -282,7 +282,7 @@ class Walk {
     }
   }
 
-  void RangeLists(FieldName name, std::vector<CRangeList>& lists, const ListSpec&) {
+  void RangeLists(FieldName name, std::vector<CRangeList>& lists, const ListRule&) {
     if (!Wanted(name)) return;
     std::vector<NumberMatrix> matrices;
     ok = fields.MatrixList(name.text, matrices);
@@ -329,11 +329,11 @@ class Walk {
   }
 
   template <typename T>
-  bool Values(const char* name, const NumberRow& values, T* out, const RowSpec& spec) {
+  bool Values(const char* name, const NumberRow& values, T* out, const RowRule& rule) {
     if constexpr (std::is_same_v<T, double>) {
       for (std::size_t i = 0; i < values.count; ++i) {
         out[i] = RowValue(values, i);
-        if (spec.hundredths && !FitsHundredths(fields, name, out[i])) return false;
+        if (rule.hundredths && !FitsHundredths(fields, name, out[i])) return false;
       }
       return true;
     } else {

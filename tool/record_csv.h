@@ -43,7 +43,7 @@ class Walk {
   Walk(CsvWriter& csv_, std::string path_, std::string sizePrefix_)
       : csv(csv_), path(std::move(path_)), sizePrefix(std::move(sizePrefix_)) {}
   template <typename T>
-  void Scalar(FieldName name, const T& value, ScalarSpec) {
+  void Scalar(FieldName name, const T& value, ScalarRule) {
     if (name.extra) return;
     if constexpr (std::is_same_v<T, std::int64_t>)
       csv.Time(path + name.text, value);
@@ -54,29 +54,29 @@ class Walk {
     if (!name.extra) csv.Text(path + name.text, text);
   }
   template <typename RowT>
-  void Row(FieldName name, const RowT& row, const RowSpec& spec) {
-    if (!name.extra && spec.sizeName != nullptr)
-      csv.Number(spec.sizeName, static_cast<double>(RowSize(row)));
+  void Row(FieldName name, const RowT& row, const RowRule& rule) {
+    if (!name.extra && rule.sizeName != nullptr)
+      csv.Number(rule.sizeName, static_cast<double>(RowSize(row)));
   }
   template <typename Pixel>
-  void Image(FieldName name, const vigra::BasicImage<Pixel>& image, const ImageSpec& spec) {
+  void Image(FieldName name, const vigra::BasicImage<Pixel>& image, const ImageRule& rule) {
     if (name.extra) return;
-    csv.Number(sizePrefix + spec.widthName, image.width());
-    csv.Number(sizePrefix + spec.heightName, image.height());
+    csv.Number(sizePrefix + rule.widthName, image.width());
+    csv.Number(sizePrefix + rule.heightName, image.height());
   }
   template <typename Part>
-  void Nested(FieldName name, const Part& part, const NestSpec& spec) {
+  void Nested(FieldName name, const Part& part, const NestRule& rule) {
     if (name.extra) return;
-    Walk inner(csv, path + name.text + ".", sizePrefix + spec.sizePrefix);
+    Walk inner(csv, path + name.text + ".", sizePrefix + rule.sizePrefix);
     Describe(inner, part);
   }
   template <typename Item>
-  void List(FieldName name, const std::vector<Item>& items, const ListSpec& spec) {
-    if (!name.extra && spec.sizeName != nullptr)
-      csv.Number(spec.sizeName, static_cast<double>(items.size()));
+  void List(FieldName name, const std::vector<Item>& items, const ListRule& rule) {
+    if (!name.extra && rule.sizeName != nullptr)
+      csv.Number(rule.sizeName, static_cast<double>(items.size()));
   }
   template <typename Lists>
-  void RangeLists(FieldName, const Lists&, const ListSpec&) {}
+  void RangeLists(FieldName, const Lists&, const ListRule&) {}
 
  private:
   CsvWriter& csv;

@@ -18,7 +18,7 @@ class Walk {
  public:
   explicit Walk(JsonWriter& json_) : json(json_) {}
   template <typename T>
-  void Scalar(FieldName name, const T& value, ScalarSpec) {
+  void Scalar(FieldName name, const T& value, ScalarRule) {
     if (!Key(name)) return;
     if constexpr (std::is_same_v<T, std::int64_t>) {
       // Times are whole numbers on the file; MATLAB holds the nearest double,
@@ -35,11 +35,11 @@ class Walk {
     if (Key(name)) json.String(text);
   }
   template <typename RowT>
-  void Row(FieldName name, const RowT& row, const RowSpec&) {
+  void Row(FieldName name, const RowT& row, const RowRule&) {
     if (Key(name)) json.NumberArray(RowValues(row), RowSize(row));
   }
   template <typename Pixel>
-  void Image(FieldName name, const vigra::BasicImage<Pixel>& image, const ImageSpec&) {
+  void Image(FieldName name, const vigra::BasicImage<Pixel>& image, const ImageRule&) {
     if (!Key(name)) return;
     json.BeginArray();
     for (int y = 0; y < image.height(); ++y)
@@ -47,18 +47,18 @@ class Walk {
     json.EndArray();
   }
   template <typename Part>
-  void Nested(FieldName name, const Part& part, const NestSpec&) {
+  void Nested(FieldName name, const Part& part, const NestRule&) {
     if (Key(name)) Object(part);
   }
   template <typename Item>
-  void List(FieldName name, const std::vector<Item>& items, const ListSpec&) {
+  void List(FieldName name, const std::vector<Item>& items, const ListRule&) {
     if (!Key(name)) return;
     json.BeginArray();
     for (const Item& item : items) Object(item);
     json.EndArray();
   }
   template <typename Lists>
-  void RangeLists(FieldName, const Lists&, const ListSpec&) {}
+  void RangeLists(FieldName, const Lists&, const ListRule&) {}
 
   template <typename Record>
   void Object(const Record& record) {

@@ -41,44 +41,44 @@ class Walk {
   Walk(Summary& summary_, const char* owner_, std::string imageWord_, bool top_)
       : summary(summary_), owner(owner_), imageWord(std::move(imageWord_)), top(top_) {}
   template <typename T>
-  void Scalar(FieldName, const T& value, ScalarSpec spec) {
+  void Scalar(FieldName, const T& value, ScalarRule rule) {
     if constexpr (std::is_same_v<T, std::int64_t>) {
       if (top) summary.Time(value);
     } else {
-      if (spec.counted) Count(spec.counts, static_cast<std::int64_t>(value));
+      if (rule.counted) Count(rule.counts, static_cast<std::int64_t>(value));
     }
   }
   void Text(FieldName, const std::string&) {}
   template <typename RowT>
-  void Row(FieldName name, const RowT& row, const RowSpec& spec) {
-    if (!name.extra) Count(spec.count, static_cast<std::int64_t>(RowSize(row)));
+  void Row(FieldName name, const RowT& row, const RowRule& rule) {
+    if (!name.extra) Count(rule.count, static_cast<std::int64_t>(RowSize(row)));
   }
   template <typename Pixel>
-  void Image(FieldName, const vigra::BasicImage<Pixel>& image, const ImageSpec& spec) {
+  void Image(FieldName, const vigra::BasicImage<Pixel>& image, const ImageRule& rule) {
     std::string word = imageWord;
-    if (spec.noun != nullptr) word += std::string(spec.noun) + " ";
+    if (rule.noun != nullptr) word += std::string(rule.noun) + " ";
     summary.Image((word + "image").c_str(), image.width(), image.height());
   }
   template <typename Part>
-  void Nested(FieldName, const Part& part, const NestSpec& spec) {
-    Walk inner(summary, owner, spec.noun == nullptr ? imageWord : imageWord + spec.noun + " ",
+  void Nested(FieldName, const Part& part, const NestRule& rule) {
+    Walk inner(summary, owner, rule.noun == nullptr ? imageWord : imageWord + rule.noun + " ",
                false);
     Describe(inner, part);
   }
   // A record's own lists are counted and their items looked into, a line's
   // datasets; the lists of those items are not (an object's lines' datasets).
   template <typename Item>
-  void List(FieldName, const std::vector<Item>& items, const ListSpec& spec) {
+  void List(FieldName, const std::vector<Item>& items, const ListRule& rule) {
     if (!top) return;
-    Count(spec.count, static_cast<std::int64_t>(items.size()));
+    Count(rule.count, static_cast<std::int64_t>(items.size()));
     for (const Item& item : items) {
-      Walk inner(summary, spec.count.noun, imageWord, false);
+      Walk inner(summary, rule.count.noun, imageWord, false);
       Describe(inner, item);
     }
   }
   template <typename Lists>
-  void RangeLists(FieldName, const Lists& lists, const ListSpec& spec) {
-    Count(spec.count, static_cast<std::int64_t>(lists.size()));
+  void RangeLists(FieldName, const Lists& lists, const ListRule& rule) {
+    Count(rule.count, static_cast<std::int64_t>(lists.size()));
   }
 
  private:

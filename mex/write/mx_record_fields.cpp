@@ -580,23 +580,23 @@ class OneRecordShapes {
  public:
   OneRecordShapes(const mxArray* s_, mwIndex element_) : s(s_), element(element_) {}
   template <typename T>
-  void Scalar(FieldName name, const T&, ScalarSpec) {
+  void Scalar(FieldName name, const T&, ScalarRule) {
     if (const mxArray* a = Field(name)) one = one && mxGetNumberOfElements(a) == 1;
   }
   void Text(FieldName name, const std::string&) {
     if (const mxArray* a = Field(name)) one = one && !mxIsCell(a);
   }
   template <typename RowT>
-  void Row(FieldName name, const RowT&, const RowSpec&) {
+  void Row(FieldName name, const RowT&, const RowRule&) {
     if (const mxArray* a = Field(name)) one = one && !mxIsCell(a) && (IsVector(a) || mxIsEmpty(a));
   }
   template <typename Pixel>
-  void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageSpec&) {
+  void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageRule&) {
     if (const mxArray* a = Field(name))
       one = one && !mxIsCell(a) && mxGetNumberOfDimensions(a) == 2;
   }
   template <typename Part>
-  void Nested(FieldName name, const Part& part, const NestSpec&) {
+  void Nested(FieldName name, const Part& part, const NestRule&) {
     const mxArray* a = Field(name);
     if (a != nullptr && mxIsStruct(a) && mxGetNumberOfElements(a) == 1) {
       OneRecordShapes inner(a, 0);
@@ -605,7 +605,7 @@ class OneRecordShapes {
     }
   }
   template <typename Item>
-  void List(FieldName name, const std::vector<Item>&, const ListSpec&) {
+  void List(FieldName name, const std::vector<Item>&, const ListRule&) {
     const mxArray* a = Field(name);
     if (a == nullptr || !mxIsCell(a)) return;
     const Item item{};
@@ -622,7 +622,7 @@ class OneRecordShapes {
     }
   }
   template <typename Lists>
-  void RangeLists(FieldName name, const Lists&, const ListSpec&) {
+  void RangeLists(FieldName name, const Lists&, const ListRule&) {
     const mxArray* a = Field(name);
     if (a == nullptr || !mxIsCell(a)) return;
     const std::size_t n = mxGetNumberOfElements(a);
@@ -647,7 +647,7 @@ class ColumnRows {
   explicit ColumnRows(const mxArray* s_) : s(s_) {}
   // A time (the record's int64) first, else the first scalar.
   template <typename T>
-  void Scalar(FieldName name, const T&, ScalarSpec) {
+  void Scalar(FieldName name, const T&, ScalarRule) {
     const mxArray* a = Field(name);
     if (a == nullptr) return;
     const bool time = std::is_same_v<T, std::int64_t>;
@@ -657,15 +657,15 @@ class ColumnRows {
   }
   void Text(FieldName name, const std::string&) { Take(Field(name), false); }
   template <typename RowT>
-  void Row(FieldName name, const RowT&, const RowSpec&) {
+  void Row(FieldName name, const RowT&, const RowRule&) {
     Take(Field(name), false);
   }
   template <typename Pixel>
-  void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageSpec&) {
+  void Image(FieldName name, const vigra::BasicImage<Pixel>&, const ImageRule&) {
     Take(Field(name), true);
   }
   template <typename Part>
-  void Nested(FieldName name, const Part& part, const NestSpec&) {
+  void Nested(FieldName name, const Part& part, const NestRule&) {
     const mxArray* a = Field(name);
     if (found || a == nullptr || !mxIsStruct(a) || mxGetNumberOfElements(a) != 1) return;
     ColumnRows inner(a);
@@ -673,11 +673,11 @@ class ColumnRows {
     if (inner.found) Set(inner.rows);
   }
   template <typename Item>
-  void List(FieldName name, const std::vector<Item>&, const ListSpec&) {
+  void List(FieldName name, const std::vector<Item>&, const ListRule&) {
     Take(Field(name), false);
   }
   template <typename Lists>
-  void RangeLists(FieldName name, const Lists&, const ListSpec&) {
+  void RangeLists(FieldName name, const Lists&, const ListRule&) {
     Take(Field(name), false);
   }
 

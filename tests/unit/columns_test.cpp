@@ -31,9 +31,9 @@ template <>
 struct Form<Sample> {
   template <typename V, typename S>
   static void Describe(V& v, S& sample) {
-    v.Scalar("Time", sample.time, ScalarSpec{});
-    v.Row("e", RowOf(sample.e, sample.count), RowSpec{{0, 8, "value"}});
-    v.Image("Image", sample.image, ImageSpec{"Width", "Height", nullptr});
+    v.Scalar("Time", sample.time, ScalarRule{});
+    v.Row("e", RowOf(sample.e, sample.count), RowRule{{0, 8, "value"}});
+    v.Image("Image", sample.image, ImageRule{"Width", "Height", nullptr});
     v.Text("Text", sample.text);
   }
 };
