@@ -3,9 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "columns/column_filler.h"
-#include "columns/column_survey.h"
-#include "columns/fill_in_ranges.h"
+#include "columns/columns_read.h"
 #include "records/record_forms.h"
 #include "records/record_type.h"
 #include "stream/file_access.h"
@@ -32,46 +30,13 @@ BindingFailure FileChanged() {
                         "the file changed while it was read, or cannot be read twice (a pipe)");
 }
 
-// Whether the columns were filled from several ranges of the file at once,
-// each on a thread of its own; false where one pass fills them.
-template <typename Record>
-bool FilledInRanges(const ColumnsLayout& layout, NumpyColumns& columns, RecordSource& source,
-                    const RecordStarts& starts, std::size_t rows, std::int64_t bytes,
-                    std::int64_t end, std::size_t batch) {
-  const std::vector<RecordRange> ranges = SplitIntoRanges(layout, starts, rows, bytes, end);
-  if (ranges.empty()) return false;
-  std::vector<std::unique_ptr<RecordSource>> sources;
-  for (const RecordRange& range : ranges) {
-    sources.push_back(source.RangePass(range.offset, static_cast<double>(range.count)));
-    if (!sources.back()) return false;
-  }
-  if (!FillInRanges<Record>(layout, columns, ranges, sources, batch)) throw FileChanged();
-  return true;
-}
-
 template <typename Record>
 std::unique_ptr<NumpyColumns> ColumnsOf(FileRecordSource& source, bool native, bool allFields,
                                         ColumnBufferMaker make) {
-  ShapeSurvey survey;
-  RecordStarts starts;
-  for (;;) {
-    Record record;
-    if (!source.Next(record)) break;
-    starts.Note(survey.Records(), source.RecordStart());
-    survey.Add(record);
-  }
-  const std::size_t rows = survey.Records();
-  const ColumnsLayout layout = LayoutOf<Record>(survey, rows, native, allFields);
-  auto columns = std::make_unique<NumpyColumns>(layout.fields, rows, make);
-  const std::int64_t end = source.LastRecordEnd();
-  const std::int64_t bytes = rows == 0 ? 0 : end - starts.At(0);
-  const std::size_t batch = BatchRecords(rows == 0 ? 0 : bytes / static_cast<std::int64_t>(rows));
-  if (FilledInRanges<Record>(layout, *columns, source, starts, rows, bytes, end, batch))
-    return columns;
-  ColumnFiller<Record> filler(layout, *columns);
-  const std::unique_ptr<RecordSource> again = source.SecondPass(static_cast<double>(rows));
-  const std::size_t read = FillFromSource(*again, filler, 0, rows, batch);
-  if (read != rows || again->LastRecordEnd() != end) throw FileChanged();
+  const ColumnsCount count = CountColumns<Record>(source);
+  const ColumnsLayout layout = LayoutOf<Record>(count.survey, count.Rows(), native, allFields);
+  auto columns = std::make_unique<NumpyColumns>(layout.fields, count.Rows(), make);
+  if (!FillCountedColumns<Record>(layout, *columns, source, count)) throw FileChanged();
   return columns;
 }
 

@@ -1,0 +1,61 @@
+// A whole file read into columns, for any host: a counting pass surveys every
+// record's shapes and notes where ranges may start; the host makes its
+// columns from the layout; then they are filled from several ranges on
+// threads of their own, or from one second pass where the file allows no
+// ranges (a pipe, texts, lists).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "columns/column_filler.h"
+#include "columns/column_layout.h"
+#include "columns/column_survey.h"
+#include "columns/fill_in_ranges.h"
+#include "records/record_source.h"
+
+// What the counting pass found.
+struct ColumnsCount {
+  ShapeSurvey survey;
+  RecordStarts starts;
+  std::int64_t end = 0;  // where the last good record ends
+  std::size_t Rows() const { return survey.Records(); }
+};
+
+template <typename Record>
+ColumnsCount CountColumns(RecordSource& source) {
+  ColumnsCount count;
+  for (;;) {
+    Record record;
+    if (!source.Next(record)) break;
+    count.starts.Note(count.survey.Records(), source.RecordStart());
+    count.survey.Add(record);
+  }
+  count.end = source.LastRecordEnd();
+  return count;
+}
+
+// Fills columns laid out from count; false when the file no longer holds
+// what the counting pass found (it changed, or cannot be read twice).
+template <typename Record>
+bool FillCountedColumns(const ColumnsLayout& layout, ColumnsTarget& columns, RecordSource& source,
+                        const ColumnsCount& count) {
+  const std::size_t rows = count.Rows();
+  const std::int64_t bytes = rows == 0 ? 0 : count.end - count.starts.At(0);
+  const std::size_t batch = BatchRecords(rows == 0 ? 0 : bytes / static_cast<std::int64_t>(rows));
+  const std::vector<RecordRange> ranges =
+      SplitIntoRanges(layout, count.starts, rows, bytes, count.end);
+  std::vector<std::unique_ptr<RecordSource>> sources;
+  for (const RecordRange& range : ranges) {
+    sources.push_back(source.RangePass(range.offset, static_cast<double>(range.count)));
+    if (!sources.back()) break;
+  }
+  if (!ranges.empty() && sources.size() == ranges.size() && sources.back())
+    return FillInRanges<Record>(layout, columns, ranges, sources, batch);
+  ColumnFiller<Record> filler(layout, columns);
+  const std::unique_ptr<RecordSource> again = source.SecondPass(static_cast<double>(rows));
+  const std::size_t read = FillFromSource(*again, filler, 0, rows, batch);
+  return read == rows && again->LastRecordEnd() == count.end;
+}
