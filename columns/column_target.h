@@ -56,3 +56,19 @@ class ColumnsTarget {
  protected:
   ~ColumnsTarget() = default;
 };
+
+// Where a column's values go in column-major storage (MATLAB's, a MAT
+// file's) of rows records: scalars and stacked rows N x K, images H x W x N.
+inline NumericBlock ColumnMajorBlock(const ColumnLayout& column, std::size_t rows, void* data) {
+  NumericBlock block{data, 1, 0, 0};
+  if (column.kind == ColumnKind::Stack) {
+    if (column.image) {
+      block.record = static_cast<std::ptrdiff_t>(column.height * column.width);
+      block.row = 1;
+      block.column = static_cast<std::ptrdiff_t>(column.height);
+    } else {
+      block.column = static_cast<std::ptrdiff_t>(rows);
+    }
+  }
+  return block;
+}

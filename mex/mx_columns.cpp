@@ -62,18 +62,7 @@ MxColumns::MxColumns(const std::vector<ColumnLayout>& fields_, std::size_t rows_
 MxColumns::~MxColumns() = default;
 
 NumericBlock MxColumns::Block(std::size_t field) {
-  const ColumnLayout& column = fields[field];
-  NumericBlock block{mxGetData(arrays[field].get()), 1, 0, 0};
-  if (column.kind == ColumnKind::Stack) {
-    if (column.image) {
-      block.record = static_cast<std::ptrdiff_t>(column.height * column.width);
-      block.row = 1;
-      block.column = static_cast<std::ptrdiff_t>(column.height);
-    } else {
-      block.column = static_cast<std::ptrdiff_t>(rows);
-    }
-  }
-  return block;
+  return ColumnMajorBlock(fields[field], rows, mxGetData(arrays[field].get()));
 }
 
 NumericBlock MxColumns::Cell(std::size_t field, std::size_t row, std::size_t height,

@@ -157,18 +157,7 @@ MatColumns::MatColumns(const std::vector<ColumnLayout>& fields_, std::size_t row
 MatColumns::~MatColumns() = default;
 
 NumericBlock MatColumns::Block(std::size_t field) {
-  const ColumnLayout& column = fields[field];
-  NumericBlock block{arrays[field]->data, 1, 0, 0};
-  if (column.kind == ColumnKind::Stack) {
-    if (column.image) {
-      block.record = static_cast<std::ptrdiff_t>(column.height * column.width);
-      block.row = 1;
-      block.column = static_cast<std::ptrdiff_t>(column.height);
-    } else {
-      block.column = static_cast<std::ptrdiff_t>(rows);
-    }
-  }
-  return block;
+  return ColumnMajorBlock(fields[field], rows, arrays[field]->data);
 }
 
 NumericBlock MatColumns::Cell(std::size_t field, std::size_t row, std::size_t height,
