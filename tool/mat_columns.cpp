@@ -7,21 +7,6 @@
 
 namespace {
 
-matio_classes ClassOf(ElementClass element) {
-  switch (element) {
-    case ElementClass::Single:
-      return MAT_C_SINGLE;
-    case ElementClass::Int64:
-      return MAT_C_INT64;
-    case ElementClass::Int16:
-      return MAT_C_INT16;
-    case ElementClass::UInt8:
-      return MAT_C_UINT8;
-    default:
-      return MAT_C_DOUBLE;
-  }
-}
-
 matio_types TypeOf(ElementClass element) {
   switch (element) {
     case ElementClass::Single:
@@ -112,6 +97,21 @@ void Rename(matvar_t* var, const char* name) {
 }
 
 }  // namespace
+
+matio_classes ClassOf(ElementClass element) {
+  switch (element) {
+    case ElementClass::Single:
+      return MAT_C_SINGLE;
+    case ElementClass::Int64:
+      return MAT_C_INT64;
+    case ElementClass::Int16:
+      return MAT_C_INT16;
+    case ElementClass::UInt8:
+      return MAT_C_UINT8;
+    default:
+      return MAT_C_DOUBLE;
+  }
+}
 
 OwnedVar MakeNumericVar(const char* name, ElementClass element, std::size_t rank,
                         const std::size_t* dims) {

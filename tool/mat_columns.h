@@ -19,6 +19,9 @@ struct MatVarFree {
 };
 using OwnedVar = std::unique_ptr<matvar_t, MatVarFree>;
 
+// matio's class of an element class.
+matio_classes ClassOf(ElementClass element);
+
 // A numeric array of element's class, its values uninitialised; null when
 // memory ran out.
 OwnedVar MakeNumericVar(const char* name, ElementClass element, std::size_t rank,

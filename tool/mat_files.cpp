@@ -85,21 +85,6 @@ hid_t StorageType(matio_classes type) {
   }
 }
 
-matio_classes ClassOf(ElementClass element) {
-  switch (element) {
-    case ElementClass::Single:
-      return MAT_C_SINGLE;
-    case ElementClass::Int64:
-      return MAT_C_INT64;
-    case ElementClass::Int16:
-      return MAT_C_INT16;
-    case ElementClass::UInt8:
-      return MAT_C_UINT8;
-    default:
-      return MAT_C_DOUBLE;
-  }
-}
-
 bool StringAttribute(hid_t object, const char* name, const char* text) {
   Hid type(H5Tcopy(H5T_C_S1), H5Tclose);
   if (!type.ok() || H5Tset_size(type.get(), std::strlen(text)) < 0) return false;
