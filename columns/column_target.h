@@ -57,6 +57,19 @@ class ColumnsTarget {
   ~ColumnsTarget() = default;
 };
 
+// The dimensions of a numeric column in column-major storage of rows
+// records: scalars N x 1, stacked rows N x K, images H x W x N.
+struct ColumnMajorShape {
+  std::size_t dims[3];
+  std::size_t rank;
+};
+
+inline ColumnMajorShape ColumnMajorShapeOf(const ColumnLayout& column, std::size_t rows) {
+  if (column.kind != ColumnKind::Stack) return {{rows, 1, 0}, 2};
+  if (column.image) return {{column.height, column.width, rows}, 3};
+  return {{rows, column.width, 0}, 2};
+}
+
 // Where a column's values go in column-major storage (MATLAB's, a MAT
 // file's) of rows records: scalars and stacked rows N x K, images H x W x N.
 inline NumericBlock ColumnMajorBlock(const ColumnLayout& column, std::size_t rows, void* data) {

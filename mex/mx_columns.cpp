@@ -18,11 +18,10 @@ mxClassID ClassOf(ElementClass element) {
 }
 
 // Every value is written by the filler before the array is handed out.
-OwnedArray MakeNumeric(std::initializer_list<std::size_t> dims, ElementClass element) {
+OwnedArray MakeNumeric(const ColumnMajorShape& shape, ElementClass element) {
   mwSize sizes[3] = {0, 0, 0};
-  mwSize count = 0;
-  for (std::size_t d : dims) sizes[count++] = static_cast<mwSize>(d);
-  return OwnedArray(mxCreateUninitNumericArray(count, sizes, ClassOf(element), mxREAL));
+  for (std::size_t d = 0; d < shape.rank; ++d) sizes[d] = static_cast<mwSize>(shape.dims[d]);
+  return OwnedArray(mxCreateUninitNumericArray(shape.rank, sizes, ClassOf(element), mxREAL));
 }
 
 OwnedArray MakeCells(std::size_t rows, std::size_t columns) {
@@ -43,11 +42,8 @@ MxColumns::MxColumns(const std::vector<ColumnLayout>& fields_, std::size_t rows_
     const ColumnLayout& column = fields[k];
     switch (column.kind) {
       case ColumnKind::Scalars:
-        arrays[k] = MakeNumeric({rows, 1}, column.element);
-        break;
       case ColumnKind::Stack:
-        arrays[k] = column.image ? MakeNumeric({column.height, column.width, rows}, column.element)
-                                 : MakeNumeric({rows, column.width}, column.element);
+        arrays[k] = MakeNumeric(ColumnMajorShapeOf(column, rows), column.element);
         break;
       case ColumnKind::Nested:
         nested[k].reset(new MxColumns(column.fields, rows));
@@ -67,7 +63,7 @@ NumericBlock MxColumns::Block(std::size_t field) {
 
 NumericBlock MxColumns::Cell(std::size_t field, std::size_t row, std::size_t height,
                              std::size_t width) {
-  OwnedArray own = MakeNumeric({height, width}, fields[field].element);
+  OwnedArray own = MakeNumeric({{height, width, 0}, 2}, fields[field].element);
   const NumericBlock block = OwnArray(own.get(), height);
   mxSetCell(arrays[field].get(), static_cast<mwIndex>(row), own.release());
   return block;

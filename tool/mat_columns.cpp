@@ -34,11 +34,8 @@ OwnedVar MakeCells(std::size_t rows, std::size_t columns) {
   return cells;
 }
 
-OwnedVar MakeNumeric(std::initializer_list<std::size_t> sizes, ElementClass element) {
-  std::size_t dims[3] = {0, 0, 0};
-  std::size_t rank = 0;
-  for (std::size_t d : sizes) dims[rank++] = d;
-  OwnedVar var = MakeNumericVar(nullptr, element, rank, dims);
+OwnedVar MakeNumeric(ColumnMajorShape shape, ElementClass element) {
+  OwnedVar var = MakeNumericVar(nullptr, element, shape.rank, shape.dims);
   if (!var) throw std::bad_alloc();
   return var;
 }
@@ -137,11 +134,8 @@ MatColumns::MatColumns(const std::vector<ColumnLayout>& fields_, std::size_t row
     const ColumnLayout& column = fields[k];
     switch (column.kind) {
       case ColumnKind::Scalars:
-        arrays[k] = MakeNumeric({rows, 1}, column.element);
-        break;
       case ColumnKind::Stack:
-        arrays[k] = column.image ? MakeNumeric({column.height, column.width, rows}, column.element)
-                                 : MakeNumeric({rows, column.width}, column.element);
+        arrays[k] = MakeNumeric(ColumnMajorShapeOf(column, rows), column.element);
         break;
       case ColumnKind::Nested:
         nested[k].reset(new MatColumns(column.fields, rows, texts));
@@ -162,7 +156,7 @@ NumericBlock MatColumns::Block(std::size_t field) {
 
 NumericBlock MatColumns::Cell(std::size_t field, std::size_t row, std::size_t height,
                               std::size_t width) {
-  OwnedVar own = MakeNumeric({height, width}, fields[field].element);
+  OwnedVar own = MakeNumeric({{height, width, 0}, 2}, fields[field].element);
   const NumericBlock block = OwnArray(own.get(), height);
   SetCell(arrays[field].get(), row, std::move(own));
   return block;
@@ -197,7 +191,7 @@ void MatColumns::Matrices(std::size_t field, std::size_t row, std::size_t count)
 NumericBlock MatColumns::Matrix(std::size_t field, std::size_t row, std::size_t index,
                                 std::size_t height, std::size_t width) {
   matvar_t* list = Mat_VarGetCell(arrays[field].get(), static_cast<int>(row));
-  OwnedVar matrix = MakeNumeric({height, width}, ElementClass::Double);
+  OwnedVar matrix = MakeNumeric({{height, width, 0}, 2}, ElementClass::Double);
   const NumericBlock block = OwnArray(matrix.get(), height);
   SetCell(list, index, std::move(matrix));
   return block;
