@@ -24,6 +24,7 @@
 #include "columns/place_values.h"
 #include "records/record_forms.h"
 #include "records/record_source.h"
+#include "stream/file_access.h"
 
 namespace column_filler {
 
@@ -62,6 +63,12 @@ struct Level {
         gathered[k].place(blocks[k], fields[k].element, row, gathered[k].values.data(), count,
                           fields[k].width);
     for (const Level& inner : nested) inner.Place(row, count);
+  }
+  void AdviseLargePages(std::size_t rows) const {
+    for (std::size_t k = 0; k < fields.size(); ++k)
+      if (fields[k].kind == ColumnKind::Scalars || fields[k].kind == ColumnKind::Stack)
+        file_access::AdviseLargePages(blocks[k].data, BlockBytes(blocks[k], fields[k], rows));
+    for (const Level& inner : nested) inner.AdviseLargePages(rows);
   }
   const std::vector<ColumnLayout>& fields;
   ColumnsTarget& target;
@@ -186,6 +193,11 @@ class ColumnFiller {
   // Fills row row (below layout.rows); false when the record's sizes are not
   // those the layout stacks (the input changed since it was surveyed).
   bool Fill(const Record& record, std::size_t row) { return Fill(&record, 1, row); }
+  // Before the first row is filled: has the storage of every scalars and
+  // stacked column backed by large pages where the system allows (see
+  // file_access::AdviseLargePages): the page faults of a large file's fresh
+  // columns cost more than filling them.
+  void AdviseLargePages() const { level.AdviseLargePages(layout.rows); }
   // Fills rows row to row + count - 1 from records[0] to records[count - 1];
   // false as above for any of them, and then the rows are not all written.
   bool Fill(const Record* records, std::size_t count, std::size_t row) {

@@ -70,6 +70,23 @@ inline ColumnMajorShape ColumnMajorShapeOf(const ColumnLayout& column, std::size
   return {{rows, column.width, 0}, 2};
 }
 
+// The bytes the block of a Scalars or Stack column of rows records spans,
+// from its data to just past its last value (any host's strides); 0 when
+// it has no storage or a stride runs backwards.
+inline std::size_t BlockBytes(const NumericBlock& block, const ColumnLayout& column,
+                              std::size_t rows) {
+  const bool stack = column.kind == ColumnKind::Stack;
+  const std::size_t height = stack && column.image ? column.height : 1;
+  const std::size_t width = stack ? column.width : 1;
+  if (block.data == nullptr || rows == 0 || height == 0 || width == 0 || block.record < 0 ||
+      block.row < 0 || block.column < 0)
+    return 0;
+  const std::size_t last = (rows - 1) * static_cast<std::size_t>(block.record) +
+                           (height - 1) * static_cast<std::size_t>(block.row) +
+                           (width - 1) * static_cast<std::size_t>(block.column);
+  return (last + 1) * ElementSize(column.element);
+}
+
 // Where a column's values go in column-major storage (MATLAB's, a MAT
 // file's) of rows records: scalars and stacked rows N x K, images H x W x N.
 inline NumericBlock ColumnMajorBlock(const ColumnLayout& column, std::size_t rows, void* data) {

@@ -55,6 +55,7 @@ bool FillCountedColumns(const ColumnsLayout& layout, ColumnsTarget& columns, Rec
   if (!ranges.empty() && sources.size() == ranges.size() && sources.back())
     return FillInRanges<Record>(layout, columns, ranges, sources, batch);
   ColumnFiller<Record> filler(layout, columns);
+  filler.AdviseLargePages();
   const std::unique_ptr<RecordSource> again = source.SecondPass(static_cast<double>(rows));
   const std::size_t read = FillFromSource(*again, filler, 0, rows, batch);
   return read == rows && again->LastRecordEnd() == count.end;

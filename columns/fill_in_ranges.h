@@ -84,6 +84,7 @@ bool FillInRanges(const ColumnsLayout& layout, ColumnsTarget& target,
   std::vector<std::unique_ptr<ColumnFiller<Record>>> fillers;
   for (std::size_t k = 0; k < n; ++k)
     fillers.emplace_back(new ColumnFiller<Record>(layout, target));
+  if (n > 0) fillers[0]->AdviseLargePages();
   std::vector<std::size_t> filled(n, 0);
   std::vector<std::exception_ptr> failures(n);
   auto fill = [&](std::size_t k) {

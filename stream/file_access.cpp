@@ -36,6 +36,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace file_access {
 
@@ -872,5 +875,37 @@ std::FILE* OpenForReading(const char* utf8Path) {
   std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
 }
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+
+namespace {
+// The size of a transparent huge page; 0 where the kernel has none.
+std::uintptr_t LargePageSize() {
+  std::uintptr_t bytes = 0;
+  if (std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r")) {
+    unsigned long long value = 0;
+    if (std::fscanf(f, "%llu", &value) == 1) bytes = static_cast<std::uintptr_t>(value);
+    std::fclose(f);
+  }
+  return bytes;
+}
+}  // namespace
+
+void AdviseLargePages(void* p, std::size_t byteCount) {
+  static const std::uintptr_t page = LargePageSize();
+  if (page == 0) return;
+  // Whole large pages only: the advice stays off memory the array does not own.
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t from = begin + (page - begin % page) % page;
+  const std::uintptr_t to = (begin + byteCount) / page * page;
+  // A refusal (huge pages switched off, say) leaves the small pages: nothing to report.
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+#else
+
+void AdviseLargePages(void*, std::size_t) {}
+
+#endif
 
 }  // namespace file_access

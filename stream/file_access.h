@@ -1,6 +1,7 @@
 // The platform's file calls behind a few functions: opening by a UTF-8 path,
-// 64-bit seeks, the size of a plain file and raw reads. This pair is the only
-// place that knows which operating system or C library it is built for.
+// 64-bit seeks, the size of a plain file and raw reads; and one memory call.
+// This pair is the only place that knows which operating system or C library
+// it is built for.
 #pragma once
 
 #include <cstddef>
@@ -137,6 +138,15 @@ bool StoreNameOf(const std::string& utf8Path, std::string& reason);
 // emptied first and, on Windows (where a removal waits for every handle to
 // close), left empty when anyone else holds it open or has written to it.
 void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool shared);
+
+// Asks the system to back the memory of [p, p + byteCount), not yet written,
+// with large pages (a transparent huge page on Linux, 2 MiB on x86-64),
+// wherever one lies wholly inside: a large fresh array then takes a page
+// fault for each large page at its first writes rather than one for each
+// small page, which costs more than the writing. A hint only: contents and
+// ownership stay as they are, and where the system takes no such hint
+// nothing is done.
+void AdviseLargePages(void* p, std::size_t byteCount);
 
 // A program that writes to a pipe whose reader left gets a failed write
 // (errno EPIPE) instead of being ended by a signal, so it can stop cleanly.

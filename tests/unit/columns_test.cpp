@@ -2,7 +2,8 @@
 // where the survey found every size the same, each record's own array
 // where not, native classes, the shapes of no rows, a record whose size
 // changed since the survey refused, nothing left behind when the host
-// raises, and a row-major host served by the same layout.
+// raises, a row-major host served by the same layout, and the bytes a
+// column's block spans.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -210,6 +211,28 @@ TEST(Columns, ARowMajorHostGetsRecordsFirstAndImagesRowByRow) {
   for (std::size_t k = 0; k < 16; ++k)
     EXPECT_EQ(image[k], (k < 8 ? 0.0 : 100.0) + static_cast<double>(k % 8)) << k;
   EXPECT_EQ(columns.texts, (std::vector<std::string>{"t0", "t1"}));
+}
+
+// What the large-page advice is given: all of a column's storage and none
+// past it, for column-major and row-major strides.
+TEST(Columns, ABlockSpansItsColumnsStorageExactly) {
+  const std::vector<Sample> samples = Samples({3, 3, 3}, {4, 4, 4});
+  for (bool native : {false, true}) {
+    const ColumnsLayout layout = Survey(samples, native);
+    MxColumns columns(layout);
+    // Time, e (3 values each), Image (2 x 4 each) of 3 records.
+    const std::size_t expected[] = {3 * 8, 9 * std::size_t{native ? 2u : 8u},
+                                    24 * std::size_t{native ? 4u : 8u}};
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_EQ(BlockBytes(columns.Block(k), layout.fields[k], 3), expected[k]) << k << native;
+  }
+  const ColumnsLayout layout = Survey(samples, false);
+  RowMajorColumns rowMajor(layout);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const NumericBlock block = rowMajor.Block(k);
+    EXPECT_EQ(BlockBytes(block, layout.fields[k], 3), rowMajor.storage[k].size() * sizeof(double))
+        << k;
+  }
 }
 
 }  // namespace
