@@ -5,6 +5,7 @@
 // VarneskMatlabReadAll's struct array or VarneskMatlabReadColumns' columns.
 // A record whose fields do not fit raises an error naming the record and
 // the field; a failed write leaves the target as it was.
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -67,6 +68,11 @@ void SetRecordError(CallError& error, std::size_t index, const WriteProblem& pro
   error.Set(kComponent, kind, index + 1, problem.text.c_str());
 }
 
+// The records whose rows of N x K columns are converted at once: 512
+// datasets' samples (96 KiB) stay in the L2 cache; of 256, 512 and 1024 the
+// fastest on 1e6 raw sample datasets.
+constexpr std::size_t kBlockRecords = 512;
+
 template <typename Record>
 bool WriteRecords(const mxArray* records, int op, std::size_t count, COutStream& out,
                   CallError& error) {
@@ -75,9 +81,12 @@ bool WriteRecords(const mxArray* records, int op, std::size_t count, COutStream&
   // One record for all: its storage (an image, a line's datasets) is
   // reused; every record sets every member it writes.
   Record record;
+  RowBlocks blocks;
   for (std::size_t k = 0; k < count; ++k) {
+    if (k % kBlockRecords == 0)
+      PrepareRowBlocks<Record>(*fields, k, std::min(kBlockRecords, count - k), blocks);
     fields->MoveTo(k);
-    if (!RecordFromFields(*fields, record)) {
+    if (!RecordFromFields(*fields, record, blocks, k)) {
       SetRecordError(error, k, problem);
       return false;
     }

@@ -14,6 +14,8 @@ bool RecordFields::Fail(const char* mnemonic, const char* name, const std::strin
   return false;
 }
 
+bool RecordFields::RowBlock(const char*, std::size_t, std::size_t, NumberPlane&) { return false; }
+
 bool RecordFields::Scalar(const char* name, double& value) {
   ScalarNumber number;
   if (!ScalarValue(name, number)) return false;

@@ -126,6 +126,10 @@ class RecordFields {
   virtual bool Text(const char* name, std::string& text) = 0;
   // A row or column of numbers, in the host's storage until the next call.
   virtual bool Numbers(const char* name, NumberRow& row) = 0;
+  // The rows of records first..first + count - 1 of an N x K column as a
+  // count x K plane, so that a block of records is converted at once; false
+  // when the field is no such column (each record's row is then asked).
+  virtual bool RowBlock(const char* name, std::size_t first, std::size_t count, NumberPlane& block);
   // A 2-D matrix (an image: H x W), as Numbers.
   virtual bool Matrix(const char* name, NumberPlane& plane) = 0;
   // A nested struct's fields, or null with the problem set. The object is

@@ -186,6 +186,63 @@ bool PlaneInto(const S* in, const NumberPlane& plane, P* out) {
   return fits;
 }
 
+// kRun doubles checked and converted to int16 as Fits does, in arithmetic
+// the compiler makes vector code of (at a length it knows, with no compare
+// or branch): a value misses by how far it lies from its nearest whole
+// number plus twice how far beyond -32768..32767 it lies, and fits when
+// that is +0 (NaN and the infinities miss by NaN or Inf).
+constexpr std::size_t kRun = 32;
+bool RunFits(const double* in, std::int16_t* out) {
+  constexpr double kRounder = 6755399441055744.0;
+  std::uint64_t missed = 0;
+  for (std::size_t j = 0; j < kRun; ++j) {
+    const double v = in[j];
+    const double rounded = v + kRounder;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &rounded, sizeof bits);
+    out[j] = static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
+    const double beyond = std::fabs(v + 0.5) - 32767.5;
+    const double miss = std::fabs((rounded - kRounder) - v) + (beyond + std::fabs(beyond));
+    std::uint64_t missBits = 0;
+    std::memcpy(&missBits, &miss, sizeof missBits);
+    missed |= missBits;
+  }
+  return missed == 0;
+}
+
+// out[y * columns + x] = element (y, x) of a block of rows whose columns
+// hold their values one after another (MATLAB's), converted to T: each
+// column's run read in turn into a block small enough to stay in cache.
+template <typename S, typename T>
+bool BlockInto(const S* in, const NumberPlane& block, T* out) {
+  const std::size_t rows = block.rows;
+  const std::size_t columns = block.columns;
+  bool fits = true;
+  if (block.rowStep != 1) {
+    for (std::size_t y = 0; y < rows; ++y)
+      fits &= RowInto(in + y * block.rowStep, block.columnStep, columns, out + y * columns);
+    return fits;
+  }
+  for (std::size_t x = 0; x < columns; ++x) {
+    const S* column = in + x * block.columnStep;
+    T* to = out + x;
+    std::size_t y = 0;
+    if constexpr (std::is_same_v<S, double> && std::is_same_v<T, std::int16_t>) {
+      T run[kRun];
+      for (; y + kRun <= rows; y += kRun) {
+        fits &= RunFits(column + y, run);
+        for (std::size_t j = 0; j < kRun; ++j) to[(y + j) * columns] = run[j];
+      }
+    }
+    if constexpr (std::is_same_v<S, T>) {
+      for (; y < rows; ++y) to[y * columns] = column[y];
+    } else {
+      for (; y < rows; ++y) fits &= Fits(static_cast<double>(column[y]), to[y * columns]);
+    }
+  }
+  return fits;
+}
+
 // Value j of a row, and element i (row by row) of a plane, as a double.
 double RowValue(const NumberRow& row, std::size_t j) {
   double v = 0.0;
@@ -206,7 +263,8 @@ double PlaneValue(const NumberPlane& plane, std::size_t i) {
 // one does not fit.
 class Walk {
  public:
-  explicit Walk(RecordFields& fields_) : fields(fields_) {}
+  explicit Walk(RecordFields& fields_, const RowBlocks* blocks_ = nullptr, std::size_t index_ = 0)
+      : fields(fields_), blocks(blocks_), index(index_) {}
 
   template <typename T>
   void Scalar(FieldName name, T& value, ScalarRule rule) {
@@ -234,9 +292,17 @@ class Walk {
   void Row(FieldName name, const RowT& row, const RowRule& rule) {
     if (!Wanted(name)) return;
     NumberRow values;
-    ok = fields.Numbers(name.text, values) &&
-         CountFits(fields, name.text, values.count, rule.count) &&
-         Values(name.text, values, ResizeRow(row, values.count), rule);
+    ok =
+        fields.Numbers(name.text, values) && CountFits(fields, name.text, values.count, rule.count);
+    if (!ok) return;
+    auto* out = ResizeRow(row, values.count);
+    using T = std::remove_pointer_t<decltype(out)>;
+    if (const unsigned char* converted =
+            blocks == nullptr ? nullptr : blocks->Row(name.text, index, values.count, sizeof(T))) {
+      std::memcpy(out, converted, values.count * sizeof(T));
+      return;
+    }
+    ok = Values(name.text, values, out, rule);
   }
 
   template <typename Pixel>
@@ -374,15 +440,97 @@ class Walk {
   }
 
   RecordFields& fields;
+  const RowBlocks* blocks;
+  std::size_t index;
+};
+
+// Converts each row of a record that fields gives as a block of rows into
+// blocks; rows of doubles (checked value by value for their hundredths) are
+// left to the records.
+class BlockMaker {
+ public:
+  BlockMaker(RecordFields& fields_, std::size_t first_, std::size_t count_, RowBlocks& blocks_)
+      : fields(fields_), first(first_), count(count_), blocks(blocks_) {}
+
+  template <typename T>
+  void Scalar(FieldName, const T&, ScalarRule) {}
+  void Text(FieldName, const std::string&) {}
+  template <typename RowT>
+  void Row(FieldName name, const RowT&, const RowRule&) {
+    using T = typename RowT::Value;
+    if constexpr (!std::is_same_v<T, double>) {
+      NumberPlane block;
+      if (!fields.Has(name.text) || !fields.RowBlock(name.text, first, count, block)) return;
+      T* out = reinterpret_cast<T*>(blocks.Add(name.text, block.columns, sizeof(T)));
+      bool fits = true;
+      block.Dispatch([&](auto* typed) { fits = BlockInto(typed + block.first, block, out); });
+      if (!fits) blocks.Drop(name.text);
+    }
+  }
+  template <typename Pixel>
+  void Image(FieldName, const vigra::BasicImage<Pixel>&, const ImageRule&) {}
+  template <typename Part>
+  void Nested(FieldName, const Part&, const NestRule&) {}
+  template <typename Item>
+  void List(FieldName, const std::vector<Item>&, const ListRule&) {}
+  void RangeLists(FieldName, const std::vector<CRangeList>&, const ListRule&) {}
+
+ private:
+  RecordFields& fields;
+  std::size_t first;
+  std::size_t count;
+  RowBlocks& blocks;
 };
 
 }  // namespace
+
+unsigned char* RowBlocks::Add(const char* name, std::size_t width, std::size_t size) {
+  if (used == blocks.size()) blocks.push_back({name, 0, {}});
+  Block& block = blocks[used++];
+  block.name = name;
+  block.width = width;
+  block.values.resize(count * width * size);
+  return block.values.data();
+}
+
+void RowBlocks::Drop(const char* name) {
+  for (std::size_t k = 0; k < used; ++k)
+    if (blocks[k].name == name) blocks[k].width = 0;
+}
+
+const unsigned char* RowBlocks::Row(const char* name, std::size_t index, std::size_t width,
+                                    std::size_t size) const {
+  if (index < first || index - first >= count) return nullptr;
+  for (std::size_t k = 0; k < used; ++k)
+    if (blocks[k].name == name)
+      return blocks[k].width == width && width != 0
+                 ? blocks[k].values.data() + (index - first) * width * size
+                 : nullptr;
+  return nullptr;
+}
 
 template <typename Record>
 bool RecordFromFields(RecordFields& fields, Record& record) {
   Walk walk(fields);
   Describe(walk, record);
   return walk.ok;
+}
+
+template <typename Record>
+bool RecordFromFields(RecordFields& fields, Record& record, const RowBlocks& blocks,
+                      std::size_t index) {
+  Walk walk(fields, &blocks, index);
+  Describe(walk, record);
+  return walk.ok;
+}
+
+template <typename Record>
+void PrepareRowBlocks(RecordFields& fields, std::size_t first, std::size_t count,
+                      RowBlocks& blocks) {
+  static const Record shape{};
+  blocks.Start(first, count);
+  BlockMaker maker(fields, first, count, blocks);
+  Describe(maker, shape);
 }
 
 // Every record type, its parts and its items.
@@ -393,3 +541,26 @@ template bool RecordFromFields(RecordFields&, CFatAndColorAnalysisResult&);
 template bool RecordFromFields(RecordFields&, CScanChannelLine&);
 template bool RecordFromFields(RecordFields&, CResampledDatasetLine&);
 template bool RecordFromFields(RecordFields&, CIdentifiedObject<CResampledDatasetLine>&);
+template bool RecordFromFields(RecordFields&, CDatasetReal&, const RowBlocks&, std::size_t);
+template bool RecordFromFields(RecordFields&, CFatAnalysisResult&, const RowBlocks&, std::size_t);
+template bool RecordFromFields(RecordFields&, CColorAnalysisResult&, const RowBlocks&, std::size_t);
+template bool RecordFromFields(RecordFields&, CFatAndColorAnalysisResult&, const RowBlocks&,
+                               std::size_t);
+template bool RecordFromFields(RecordFields&, CScanChannelLine&, const RowBlocks&, std::size_t);
+template bool RecordFromFields(RecordFields&, CResampledDatasetLine&, const RowBlocks&,
+                               std::size_t);
+template bool RecordFromFields(RecordFields&, CIdentifiedObject<CResampledDatasetLine>&,
+                               const RowBlocks&, std::size_t);
+template void PrepareRowBlocks<CDatasetReal>(RecordFields&, std::size_t, std::size_t, RowBlocks&);
+template void PrepareRowBlocks<CFatAnalysisResult>(RecordFields&, std::size_t, std::size_t,
+                                                   RowBlocks&);
+template void PrepareRowBlocks<CColorAnalysisResult>(RecordFields&, std::size_t, std::size_t,
+                                                     RowBlocks&);
+template void PrepareRowBlocks<CFatAndColorAnalysisResult>(RecordFields&, std::size_t, std::size_t,
+                                                           RowBlocks&);
+template void PrepareRowBlocks<CScanChannelLine>(RecordFields&, std::size_t, std::size_t,
+                                                 RowBlocks&);
+template void PrepareRowBlocks<CResampledDatasetLine>(RecordFields&, std::size_t, std::size_t,
+                                                      RowBlocks&);
+template void PrepareRowBlocks<CIdentifiedObject<CResampledDatasetLine>>(RecordFields&, std::size_t,
+                                                                         std::size_t, RowBlocks&);

@@ -4,9 +4,56 @@
 // taken when its field is present and otherwise keeps the record's default.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "records/record_fields.h"
+
+// The rows of a block of records, checked and converted before the records
+// are made, column by column: a record's K values lie N apart in an N x K
+// column-major column, so that record by record each record reads from K
+// pages. A row whose block did not fit is taken record by record,
+// where the value that does not fit is named.
+class RowBlocks {
+ public:
+  // Forgets the blocks kept: what PrepareRowBlocks makes from now on is for
+  // records first..first + count - 1.
+  void Start(std::size_t first_, std::size_t count_) {
+    first = first_;
+    count = count_;
+    used = 0;
+  }
+  // A block of width values of size bytes each, kept until the next Start.
+  unsigned char* Add(const char* name, std::size_t width, std::size_t size);
+  // No block for name: a row that did not fit is taken record by record.
+  void Drop(const char* name);
+  // Record index's row of field name, width values long, or null.
+  const unsigned char* Row(const char* name, std::size_t index, std::size_t width,
+                           std::size_t size) const;
+
+ private:
+  struct Block {
+    const char* name;
+    std::size_t width;
+    std::vector<unsigned char> values;  // count x width, of the row's type
+  };
+
+  std::size_t first = 0;
+  std::size_t count = 0;
+  std::size_t used = 0;  // blocks in use; those after keep their storage
+  std::vector<Block> blocks;
+};
 
 // False, with the problem set through fields, when a field does not fit.
 // Defined for every record type of records/record_type.h.
 template <typename Record>
 bool RecordFromFields(RecordFields& fields, Record& record);
+// The same, with record index's rows taken from blocks where they are.
+template <typename Record>
+bool RecordFromFields(RecordFields& fields, Record& record, const RowBlocks& blocks,
+                      std::size_t index);
+// Converts the rows of records first..first + count - 1 that fields gives
+// as blocks (RecordFields::RowBlock) into blocks.
+template <typename Record>
+void PrepareRowBlocks(RecordFields& fields, std::size_t first, std::size_t count,
+                      RowBlocks& blocks);

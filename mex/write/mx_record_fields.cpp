@@ -439,6 +439,18 @@ class ColumnFields final : public RecordFields {
     }
     return Fail("badValue", name, "must be an N x K matrix or an N x 1 cell of rows, " + Not(a));
   }
+  bool RowBlock(const char* name, std::size_t first, std::size_t count,
+                NumberPlane& block) override {
+    const Column& column = Find(name);
+    if (column.stacks != Stacks::Rows || first + count > rows) return false;
+    static_cast<HostNumbers&>(block) = column.view;
+    block.first = first;
+    block.rows = count;
+    block.columns = column.width;
+    block.rowStep = 1;
+    block.columnStep = rows;
+    return true;
+  }
   bool Matrix(const char* name, NumberPlane& plane) override {
     const mxArray* a = Find(name).array;
     if (a != nullptr && mxIsCell(a)) {

@@ -346,6 +346,60 @@
 %! endfor
 
 %!test
+%! % Many records, whose samples are checked and converted a block of rows
+%! % at a time: an edge value deep in a later block, in each class, is
+%! % written as itself or refused with its record and place named as the
+%! % record alone would name it; every other sample is written as given.
+%! n = 1100;
+%! base = mod ((1:n)' * (1:40), 60001) - 30000;
+%! % (The smallest double is no single: single has its own.)
+%! edges = {0, 0; -0, 0; 32767, 32767; -32768, -32768; 2^-149, "notWhole";
+%!          32767.5, "sampleRange"; -32768.5, "sampleRange"; 32768, "sampleRange";
+%!          -32769, "sampleRange"; 0.5, "notWhole"; -2.5, "notWhole"; 2^51, "sampleRange";
+%!          2^52 + 7, "sampleRange"; -2^63, "sampleRange"; Inf, "sampleRange";
+%!          -Inf, "sampleRange"; NaN, "notWhole"; 2^-1074, "notWhole"};
+%! places = [1 1; 577 37; 1024 40; 1025 1; 1100 20];
+%! texts = struct ("notWhole", "is not a whole number", "sampleRange", "outside -32768..32767");
+%! for class = {"double", "single"}
+%!   for k = 1:rows (edges)
+%!     if (strcmp (class{1}, "single") && edges{k, 1} == 2^-1074)
+%!       continue;
+%!     endif
+%!     for p = 1:rows (places)
+%!       [v, expected] = edges{k, :};
+%!       [r, c] = deal (places(p, 1), places(p, 2));
+%!       e = cast (base, class{1});
+%!       e(r, c) = v;
+%!       columns = struct ("Temperature", 20 * ones (n, 1), "Time", (1:n)', "e", e);
+%!       if (exist ("many.bin", "file"))
+%!         delete ("many.bin");
+%!       endif
+%!       case_ = {class{1}, k, p};
+%!       try
+%!         VarneskMatlabWrite (0, "many.bin", columns);
+%!         back = VarneskMatlabReadColumns (0, "many.bin", "Class", "native");
+%!         want = int16 (base);
+%!         want(r, c) = expected;
+%!         assert ({case_, isequal(back.e, want)}, {case_, true});
+%!       catch err
+%!         assert ({case_, err.identifier}, {case_, ["VarneskMatlab:write:" expected]});
+%!         prefix = sprintf ("VarneskMatlabWrite: record %d: field \"e\" has a sample ", r);
+%!         assert ({case_, strncmp(err.message, prefix, numel (prefix))}, {case_, true});
+%!         assert ({case_, isempty(strfind (err.message, texts.(expected)))}, {case_, false});
+%!         assert ({case_, isempty(regexp (err.message, sprintf(' at element %d\\)$', c)))}, {case_, false});
+%!         assert ({case_, exist("many.bin", "file")}, {case_, 0});
+%!       end_try_catch
+%!     endfor
+%!   endfor
+%! endfor
+%! % The control: in every class the samples as given.
+%! for class = {"double", "single", "int16", "int32"}
+%!   columns = struct ("Temperature", 20 * ones (n, 1), "Time", (1:n)', "e", cast (base, class{1}));
+%!   VarneskMatlabWrite (0, "many.bin", columns);
+%!   assert (VarneskMatlabReadColumns (0, "many.bin", "Class", "native").e, int16 (base));
+%! endfor
+
+%!test
 %! % Argument errors.
 %! d = struct ("Temperature", 20, "Time", 1, "e", [1 2 3]);
 %! calls = {{0, "x.bin"}, "argumentCount"; {7, "x.bin", d}, "unknownOperation";
