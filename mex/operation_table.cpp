@@ -46,15 +46,15 @@ ModuleError FileChanged() {
   return ModuleError("the file changed while it was read, or cannot be read twice (a pipe)");
 }
 
+// Gathered per call: a template's static is one object for every MEX file
+// loaded, and would point into the names of whichever made it, which may be
+// unloaded first.
 template <typename Record>
-FieldNameTable IndexFieldsOf() {
-  static const std::vector<const char*> names = [] {
-    std::vector<const char*> all{kOffsetName};
-    IndexNames collect(all);
-    DescribeIndex(collect, Record());
-    return all;
-  }();
-  return FieldNameTable{names.data(), static_cast<int>(names.size())};
+std::vector<const char*> IndexFieldsOf() {
+  std::vector<const char*> names{kOffsetName};
+  IndexNames collect(names);
+  DescribeIndex(collect, Record());
+  return names;
 }
 
 // The record lives only for the read and the build; it is destroyed before
@@ -87,7 +87,8 @@ struct RecordOperation {
   }
   // The columns grow as records arrive: an index is small beside the file.
   static OwnedArray ReadIndex(RecordSource& source) {
-    const FieldNameTable fields = IndexFieldsOf<Record>();
+    const std::vector<const char*> names = IndexFieldsOf<Record>();
+    const FieldNameTable fields{names.data(), static_cast<int>(names.size())};
     const std::size_t width = static_cast<std::size_t>(fields.count);
     std::vector<double> rows;  // record by record, Offset first
     IndexRow row(rows);

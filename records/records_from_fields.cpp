@@ -527,7 +527,9 @@ bool RecordFromFields(RecordFields& fields, Record& record, const RowBlocks& blo
 template <typename Record>
 void PrepareRowBlocks(RecordFields& fields, std::size_t first, std::size_t count,
                       RowBlocks& blocks) {
-  static const Record shape{};
+  // Made anew each time: a template's static is one object for every MEX
+  // file loaded, and the one that made it may be unloaded first.
+  const Record shape{};
   blocks.Start(first, count);
   BlockMaker maker(fields, first, count, blocks);
   Describe(maker, shape);

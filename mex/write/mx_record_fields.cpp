@@ -723,7 +723,7 @@ InputForm FormOf(const mxArray* records, int op) {
     return InputForm{false, mxGetNumberOfElements(records)};
   return VisitRecordType(op, [&](auto type) {
     using Record = typename decltype(type)::Type;
-    static const Record record{};
+    const Record record{};  // not static: a template's static is shared by every MEX file loaded
     OneRecordShapes shapes(records, 0);
     Describe(shapes, record);
     if (shapes.one) return InputForm{false, 1};
