@@ -15,6 +15,7 @@ bool RecordFields::Fail(const char* mnemonic, const char* name, const std::strin
 }
 
 bool RecordFields::RowBlock(const char*, std::size_t, std::size_t, NumberPlane&) { return false; }
+bool RecordFields::ScalarBlock(const char*, std::size_t, std::size_t, NumberRow&) { return false; }
 
 bool RecordFields::Scalar(const char* name, double& value) {
   ScalarNumber number;

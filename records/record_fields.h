@@ -130,6 +130,12 @@ class RecordFields {
   // count x K plane, so that a block of records is converted at once; false
   // when the field is no such column (each record's row is then asked).
   virtual bool RowBlock(const char* name, std::size_t first, std::size_t count, NumberPlane& block);
+  // The values of records first..first + count - 1 of an N x 1 column of
+  // scalars, so that a block of records is checked and converted at once;
+  // false when the field is no such column (each record's value is then
+  // asked).
+  virtual bool ScalarBlock(const char* name, std::size_t first, std::size_t count,
+                           NumberRow& values);
   // A 2-D matrix (an image: H x W), as Numbers.
   virtual bool Matrix(const char* name, NumberPlane& plane) = 0;
   // A nested struct's fields, or null with the problem set. The object is

@@ -10,6 +10,7 @@
 
 #include "records/record_forms.h"
 #include "records/record_type.h"
+#include "stream/file_access.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ bool PlaneInto(const S* in, const NumberPlane& plane, P* out) {
 // number plus twice how far beyond -32768..32767 it lies, and fits when
 // that is +0 (NaN and the infinities miss by NaN or Inf).
 constexpr std::size_t kRun = 32;
+constexpr std::size_t kLineDoubles = 8;  // in a 64-byte cache line
 bool RunFits(const double* in, std::int16_t* out) {
   constexpr double kRounder = 6755399441055744.0;
   std::uint64_t missed = 0;
@@ -229,7 +231,12 @@ bool BlockInto(const S* in, const NumberPlane& block, T* out) {
     std::size_t y = 0;
     if constexpr (std::is_same_v<S, double> && std::is_same_v<T, std::int16_t>) {
       T run[kRun];
+      // Each column's run lies in pages of its own, where the processor's
+      // prefetch starts cold: the next column's is asked for a column ahead.
+      const S* next = x + 1 < columns ? column + block.columnStep : column;
       for (; y + kRun <= rows; y += kRun) {
+        for (std::size_t j = 0; j < kRun; j += kLineDoubles)
+          file_access::PrefetchForReading(next + y + j);
         fits &= RunFits(column + y, run);
         for (std::size_t j = 0; j < kRun; ++j) to[(y + j) * columns] = run[j];
       }
@@ -268,6 +275,16 @@ class Walk {
 
   template <typename T>
   void Scalar(FieldName name, T& value, ScalarRule rule) {
+    if (!ok) return;
+    // Checked and converted with its block: the field is there.
+    std::size_t width = 0;
+    if (const unsigned char* converted =
+            blocks == nullptr ? nullptr : blocks->Row(name.text, index, sizeof(T), width)) {
+      if (width == 1) {
+        std::memcpy(&value, converted, sizeof(T));
+        return;
+      }
+    }
     if (!Wanted(name)) return;
     if constexpr (std::is_same_v<T, double>) {
       ok = fields.Scalar(name.text, value) &&
@@ -290,18 +307,24 @@ class Walk {
 
   template <typename RowT>
   void Row(FieldName name, const RowT& row, const RowRule& rule) {
+    if (!ok) return;
+    using T = typename RowT::Value;
+    // Converted with its block: the field is there, a row of width values.
+    std::size_t width = 0;
+    if (const unsigned char* converted =
+            blocks == nullptr ? nullptr : blocks->Row(name.text, index, sizeof(T), width)) {
+      ok = CountFits(fields, name.text, width, rule.count);
+      if (!ok) return;
+      T* out = ResizeRow(row, width);
+      if (width != 0) std::memcpy(out, converted, width * sizeof(T));
+      return;
+    }
     if (!Wanted(name)) return;
     NumberRow values;
     ok =
         fields.Numbers(name.text, values) && CountFits(fields, name.text, values.count, rule.count);
     if (!ok) return;
-    auto* out = ResizeRow(row, values.count);
-    using T = std::remove_pointer_t<decltype(out)>;
-    if (const unsigned char* converted =
-            blocks == nullptr ? nullptr : blocks->Row(name.text, index, values.count, sizeof(T))) {
-      std::memcpy(out, converted, values.count * sizeof(T));
-      return;
-    }
+    T* out = ResizeRow(row, values.count);
     ok = Values(name.text, values, out, rule);
   }
 
@@ -444,28 +467,104 @@ class Walk {
   std::size_t index;
 };
 
-// Converts each row of a record that fields gives as a block of rows into
-// blocks; rows of doubles (checked value by value for their hundredths) are
-// left to the records.
+// Whether a temperature's hundredths fit the file's int16, as
+// FitsHundredths decides, without a branch.
+inline bool HundredthsFit(double v) {
+  const double hundredths = std::round(v * 100.0);
+  return (hundredths >= -32768.0) & (hundredths <= 32767.0);
+}
+
+// v as a whole int64, as RecordFields::Whole takes it: a floating value
+// must be whole and within int64, a uint64 at most int64's largest.
+template <typename S>
+inline bool WholeOf(S v, std::int64_t& whole) {
+  if constexpr (std::is_floating_point_v<S>) {
+    const double d = static_cast<double>(v);
+    const bool in =
+        (d >= -9223372036854775808.0) & (d < 9223372036854775808.0) & (d == std::floor(d));
+    whole = in ? static_cast<std::int64_t>(d) : 0;
+    return in;
+  } else if constexpr (std::is_unsigned_v<S> && sizeof(S) == 8) {
+    const bool in = v <= static_cast<S>(std::numeric_limits<std::int64_t>::max());
+    whole = in ? static_cast<std::int64_t>(v) : 0;
+    return in;
+  } else {
+    whole = static_cast<std::int64_t>(v);
+    return true;
+  }
+}
+
+// out[i] = in[i] converted as Walk::Scalar converts a record's value; only
+// whether all fitted is told (the record names the one that did not).
+template <typename S, typename T>
+bool ScalarsInto(const S* in, std::size_t count, const ScalarRule& rule, T* out) {
+  bool fits = true;
+  if constexpr (std::is_same_v<T, double>) {
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = static_cast<double>(in[i]);
+      if (rule.hundredths) fits &= HundredthsFit(out[i]);
+    }
+  } else if constexpr (std::is_same_v<T, float>) {
+    for (std::size_t i = 0; i < count; ++i) fits &= FloatFits(static_cast<double>(in[i]), out[i]);
+  } else {
+    const std::int64_t low = rule.counted ? rule.counts.min : Lowest<T>();
+    const std::int64_t high = rule.counted ? rule.counts.max : Highest<T>();
+    for (std::size_t i = 0; i < count; ++i) {
+      std::int64_t whole = 0;
+      fits &= WholeOf(in[i], whole) & (whole >= low) & (whole <= high);
+      out[i] = static_cast<T>(whole);
+    }
+  }
+  return fits;
+}
+
+// out[y * columns + x] = element (y, x) of a block of rows, as a double,
+// each checked for its hundredths when the row's rule asks.
+template <typename S>
+bool DoublesInto(const S* in, const NumberPlane& block, bool hundredths, double* out) {
+  bool fits = true;
+  for (std::size_t x = 0; x < block.columns; ++x)
+    for (std::size_t y = 0; y < block.rows; ++y) {
+      const double v = static_cast<double>(in[y * block.rowStep + x * block.columnStep]);
+      out[y * block.columns + x] = v;
+      if (hundredths) fits &= HundredthsFit(v);
+    }
+  return fits;
+}
+
+// Converts each scalar and row of a record that fields gives as a block
+// into blocks.
 class BlockMaker {
  public:
   BlockMaker(RecordFields& fields_, std::size_t first_, std::size_t count_, RowBlocks& blocks_)
       : fields(fields_), first(first_), count(count_), blocks(blocks_) {}
 
   template <typename T>
-  void Scalar(FieldName, const T&, ScalarRule) {}
+  void Scalar(FieldName name, const T&, ScalarRule rule) {
+    NumberRow values;
+    if (!fields.Has(name.text) || !fields.ScalarBlock(name.text, first, count, values)) return;
+    T* out = reinterpret_cast<T*>(blocks.Add(name.text, 1, sizeof(T)));
+    bool fits = true;
+    values.Dispatch(
+        [&](auto* typed) { fits = ScalarsInto(typed + values.first, values.count, rule, out); });
+    if (!fits) blocks.Drop(name.text);
+  }
   void Text(FieldName, const std::string&) {}
   template <typename RowT>
-  void Row(FieldName name, const RowT&, const RowRule&) {
+  void Row(FieldName name, const RowT&, const RowRule& rule) {
     using T = typename RowT::Value;
-    if constexpr (!std::is_same_v<T, double>) {
-      NumberPlane block;
-      if (!fields.Has(name.text) || !fields.RowBlock(name.text, first, count, block)) return;
-      T* out = reinterpret_cast<T*>(blocks.Add(name.text, block.columns, sizeof(T)));
-      bool fits = true;
+    NumberPlane block;
+    if (!fields.Has(name.text) || !fields.RowBlock(name.text, first, count, block)) return;
+    T* out = reinterpret_cast<T*>(blocks.Add(name.text, block.columns, sizeof(T)));
+    bool fits = true;
+    if constexpr (std::is_same_v<T, double>) {
+      block.Dispatch([&](auto* typed) {
+        fits = DoublesInto(typed + block.first, block, rule.hundredths, out);
+      });
+    } else {
       block.Dispatch([&](auto* typed) { fits = BlockInto(typed + block.first, block, out); });
-      if (!fits) blocks.Drop(name.text);
     }
+    if (!fits) blocks.Drop(name.text);
   }
   template <typename Pixel>
   void Image(FieldName, const vigra::BasicImage<Pixel>&, const ImageRule&) {}
@@ -498,15 +597,16 @@ void RowBlocks::Drop(const char* name) {
     if (blocks[k].name == name) blocks[k].width = 0;
 }
 
-const unsigned char* RowBlocks::Row(const char* name, std::size_t index, std::size_t width,
-                                    std::size_t size) const {
+const unsigned char* RowBlocks::Row(const char* name, std::size_t index, std::size_t size,
+                                    std::size_t& width) const {
   if (index < first || index - first >= count) return nullptr;
-  for (std::size_t k = 0; k < used; ++k)
-    if (blocks[k].name == name)
-      return blocks[k].width == width && width != 0
-                 ? blocks[k].values.data() + (index - first) * width * size
-                 : nullptr;
-  return nullptr;
+  std::size_t k = next < used && blocks[next].name == name ? next : 0;
+  for (; k < used && blocks[k].name != name; ++k) {
+  }
+  if (k == used) return nullptr;
+  next = k + 1 < used ? k + 1 : 0;
+  width = blocks[k].width;
+  return width != 0 ? blocks[k].values.data() + (index - first) * width * size : nullptr;
 }
 
 template <typename Record>

@@ -12,8 +12,10 @@
 // The rows of a block of records, checked and converted before the records
 // are made, column by column: a record's K values lie N apart in an N x K
 // column-major column, so that record by record each record reads from K
-// pages. A row whose block did not fit is taken record by record,
-// where the value that does not fit is named.
+// pages. The scalars of N x 1 columns are blocks of width one, so that a
+// record takes each value without asking the host. A row or scalar whose
+// block did not fit is taken record by record, where the value that does
+// not fit is named.
 class RowBlocks {
  public:
   // Forgets the blocks kept: what PrepareRowBlocks makes from now on is for
@@ -22,14 +24,16 @@ class RowBlocks {
     first = first_;
     count = count_;
     used = 0;
+    next = 0;
   }
   // A block of width values of size bytes each, kept until the next Start.
   unsigned char* Add(const char* name, std::size_t width, std::size_t size);
   // No block for name: a row that did not fit is taken record by record.
   void Drop(const char* name);
-  // Record index's row of field name, width values long, or null.
-  const unsigned char* Row(const char* name, std::size_t index, std::size_t width,
-                           std::size_t size) const;
+  // Record index's row of field name, of values of size bytes each, with
+  // its width set, or null.
+  const unsigned char* Row(const char* name, std::size_t index, std::size_t size,
+                           std::size_t& width) const;
 
  private:
   struct Block {
@@ -41,6 +45,9 @@ class RowBlocks {
   std::size_t first = 0;
   std::size_t count = 0;
   std::size_t used = 0;  // blocks in use; those after keep their storage
+  // Each record asks for its blocks in the order they were made: the one
+  // after the last found is looked at first.
+  mutable std::size_t next = 0;
   std::vector<Block> blocks;
 };
 

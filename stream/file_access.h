@@ -1,5 +1,5 @@
 // The platform's file calls behind a few functions: opening by a UTF-8 path,
-// 64-bit seeks, the size of a plain file and raw reads; and one memory call.
+// 64-bit seeks, the size of a plain file and raw reads; and two memory calls.
 // This pair is the only place that knows which operating system or C library
 // it is built for.
 #pragma once
@@ -147,6 +147,18 @@ void CloseAndRemoveCreated(std::FILE* file, const std::string& utf8Path, bool sh
 // ownership stay as they are, and where the system takes no such hint
 // nothing is done.
 void AdviseLargePages(void* p, std::size_t byteCount);
+
+// Asks the processor to bring the cache line at p in for reading, so that a
+// run read later does not wait for memory at its start (the processor's own
+// prefetch stops at each 4 KiB page). A hint only; where the compiler has
+// none, nothing is done.
+inline void PrefetchForReading(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
 
 // A program that writes to a pipe whose reader left gets a failed write
 // (errno EPIPE) instead of being ended by a signal, so it can stop cleanly.

@@ -451,6 +451,16 @@ class ColumnFields final : public RecordFields {
     block.columnStep = rows;
     return true;
   }
+  bool ScalarBlock(const char* name, std::size_t first, std::size_t count,
+                   NumberRow& values) override {
+    const Column& column = Find(name);
+    if (column.stacks != Stacks::Scalars || first + count > rows) return false;
+    static_cast<HostNumbers&>(values) = column.view;
+    values.first = first;
+    values.stride = 1;
+    values.count = count;
+    return true;
+  }
   bool Matrix(const char* name, NumberPlane& plane) override {
     const mxArray* a = Find(name).array;
     if (a != nullptr && mxIsCell(a)) {

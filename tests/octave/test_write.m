@@ -400,6 +400,79 @@
 %! endfor
 
 %!test
+%! % Many records, whose N x 1 scalars (and rows of temperatures) are checked
+%! % and converted a block of records at a time: an edge value at a block's
+%! % first or last record, in each class, is written as that record alone
+%! % writes it or refused with the record, field and text that record alone
+%! % is refused with; every other record is written as without it.
+%! n = 1100;
+%! k = (1:n)';
+%! base = struct ("Temperature", 20 + mod (k, 7) / 100, "Time", 1e12 + k,
+%!                "e", mod (k * (1:4), 100), "TemperatureCount", 3 * ones (n, 1),
+%!                "Temperatures", [21 + mod(k, 3) / 100, 22 * ones(n, 1)],
+%!                "ExtraShort", mod (k, 5) - 2, "ExtraLong", k - 500);
+%! % {field, column, value in its column's class, identifier or "" when it fits}
+%! edges = {"Temperature", 1, 327.67, ""; "Temperature", 1, -327.68, "";
+%!          "Temperature", 1, 327.68, "temperatureRange"; "Temperature", 1, -327.69, "temperatureRange";
+%!          "Temperature", 1, NaN, "temperatureRange"; "Temperature", 1, -Inf, "temperatureRange";
+%!          "Temperature", 1, single(327.67), ""; "Temperature", 1, single(327.68), "temperatureRange";
+%!          "Temperature", 1, int16(327), ""; "Temperature", 1, int16(328), "temperatureRange";
+%!          "Time", 1, 2^53, ""; "Time", 1, -2^63, ""; "Time", 1, 2^63, "outOfRange";
+%!          "Time", 1, 0.5, "notWhole"; "Time", 1, NaN, "notWhole"; "Time", 1, Inf, "outOfRange";
+%!          "Time", 1, -Inf, "outOfRange"; "Time", 1, intmax("int64"), "";
+%!          "Time", 1, intmin("int64"), ""; "Time", 1, intmax("uint64"), "outOfRange";
+%!          "Time", 1, uint64(2^63), "outOfRange"; "Time", 1, uint64(intmax("int64")), "";
+%!          "Time", 1, single(0.5), "notWhole"; "Time", 1, single(2^24), "";
+%!          "TemperatureCount", 1, 0, ""; "TemperatureCount", 1, 4, "outOfRange";
+%!          "TemperatureCount", 1, -1, "outOfRange"; "TemperatureCount", 1, 2.5, "notWhole";
+%!          "TemperatureCount", 1, int8(3), ""; "Temperatures", 2, 327.67, "";
+%!          "Temperatures", 2, 327.68, "temperatureRange"; "Temperatures", 2, NaN, "temperatureRange";
+%!          "ExtraShort", 1, 32767, ""; "ExtraShort", 1, 32768, "outOfRange";
+%!          "ExtraShort", 1, int32(-32769), "outOfRange"; "ExtraLong", 1, 2^31 - 1, "";
+%!          "ExtraLong", 1, -2^31, ""; "ExtraLong", 1, 2^31, "outOfRange"};
+%! places = [1 512 513 1024 1025 1100];
+%! names = fieldnames (base);
+%! for j = 1:rows (edges)
+%!   [field, c, v, expected] = edges{j, :};
+%!   columns = base;
+%!   columns.(field) = cast (base.(field), class (v));
+%!   VarneskMatlabWrite (0, "control.bin", columns);
+%!   control = file_bytes ("control.bin");
+%!   size_ = numel (control) / n;
+%!   for r = places
+%!     case_ = {j, r};
+%!     edited = columns;
+%!     edited.(field)(r, c) = v;
+%!     lone = struct ();
+%!     for f = 1:numel (names)
+%!       lone.(names{f}) = edited.(names{f})(r, :);
+%!     endfor
+%!     lone_error = "";
+%!     try
+%!       VarneskMatlabWrite (0, "lone.bin", lone);
+%!     catch err
+%!       lone_error = err;
+%!     end_try_catch
+%!     if (exist ("many.bin", "file"))
+%!       delete ("many.bin");
+%!     endif
+%!     try
+%!       VarneskMatlabWrite (0, "many.bin", edited);
+%!       assert ({case_, expected, ischar(lone_error)}, {case_, "", true});
+%!       want = [control(1:(r - 1) * size_), file_bytes("lone.bin"), control(r * size_ + 1:end)];
+%!       assert ({case_, isequal(file_bytes ("many.bin"), want)}, {case_, true});
+%!     catch err
+%!       assert ({case_, err.identifier}, {case_, ["VarneskMatlab:write:" expected]});
+%!       assert ({case_, lone_error.identifier}, {case_, err.identifier});
+%!       assert ({case_, err.message},
+%!               {case_, strrep(lone_error.message, "record 1:", sprintf ("record %d:", r))});
+%!       assert ({case_, isempty(strfind (err.message, ["\"" field "\""]))}, {case_, false});
+%!       assert ({case_, exist("many.bin", "file")}, {case_, 0});
+%!     end_try_catch
+%!   endfor
+%! endfor
+
+%!test
 %! % Argument errors.
 %! d = struct ("Temperature", 20, "Time", 1, "e", [1 2 3]);
 %! calls = {{0, "x.bin"}, "argumentCount"; {7, "x.bin", d}, "unknownOperation";
