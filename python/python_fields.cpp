@@ -108,19 +108,7 @@ struct NumericArray {
   // The value at element index, exactly for the integer types.
   ScalarNumber At(std::size_t index) const {
     ScalarNumber number;
-    Numbers().Dispatch([&](auto* typed) {
-      using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
-      const T v = typed[index];
-      number.value = static_cast<double>(v);
-      if constexpr (std::is_integral_v<T>) {
-        number.isInteger = true;
-        if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) {
-          number.beyondInt64 = v > static_cast<T>(std::numeric_limits<std::int64_t>::max());
-          number.unsignedWhole = v;
-        }
-        if (!number.beyondInt64) number.whole = static_cast<std::int64_t>(v);
-      }
-    });
+    Numbers().Dispatch([&](auto* typed) { SetScalarNumber(typed[index], number); });
     return number;
   }
 

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // What is wrong with the records to write: an identifier's mnemonic and the
@@ -30,6 +32,23 @@ struct ScalarNumber {
   bool beyondInt64 = false;         // a uint64 above the largest int64
   std::uint64_t unsignedWhole = 0;  // its value then
 };
+
+// number from v, a value of its host's own type: integers are looked at in
+// their own type before they are converted. (Set in place: a copy of the
+// whole would be read back before the stores of its parts reached memory,
+// which stalls.)
+template <typename T>
+inline void SetScalarNumber(T v, ScalarNumber& number) {
+  number.value = static_cast<double>(v);
+  if constexpr (std::is_integral_v<T>) {
+    number.isInteger = true;
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) {
+      number.beyondInt64 = v > static_cast<T>(std::numeric_limits<std::int64_t>::max());
+      number.unsignedWhole = v;
+    }
+    if (!number.beyondInt64) number.whole = static_cast<std::int64_t>(v);
+  }
+}
 
 // Numbers of a matrix, row by row (an object's range lists).
 struct NumberMatrix {

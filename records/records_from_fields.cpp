@@ -54,10 +54,15 @@ bool ToFloat(RecordFields& fields, const char* name, double value, float& stored
   return true;
 }
 
+// Whether a temperature's hundredths fit the file's int16, without a branch.
+inline bool HundredthsFit(double v) {
+  const double hundredths = std::round(v * 100.0);
+  return (hundredths >= -32768.0) & (hundredths <= 32767.0);
+}
+
 // The hundredths of every temperature must fit the file's int16.
 bool FitsHundredths(RecordFields& fields, const char* name, double value) {
-  const double hundredths = std::round(value * 100.0);
-  if (!(hundredths >= -32768.0 && hundredths <= 32767.0))
+  if (!HundredthsFit(value))
     return fields.Fail("temperatureRange", name,
                        "has a temperature whose hundredths do not fit -32768..32767");
   return true;
@@ -95,6 +100,9 @@ constexpr std::int64_t Highest() {
 constexpr double kFloatMax = std::numeric_limits<float>::max();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// 1.5 * 2^52: v plus it has v rounded to a whole number in the low bits.
+constexpr double kRounder = 6755399441055744.0;
+
 // Whether v is a whole number within low..high (a range of less than 2^31),
 // with it as Int. v plus 1.5 * 2^52 has v rounded to a whole number as the
 // step of its bits from those of 1.5 * 2^52, where a step is one, and gives
@@ -103,7 +111,6 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // branches, so that the loops over rows and images stay short.
 template <typename Int>
 inline bool WholeIn(double v, std::int64_t low, std::int64_t high, Int& out) {
-  constexpr double kRounder = 6755399441055744.0;
   constexpr std::uint64_t kRounderBits = 0x4338000000000000u;
   const double rounded = v + kRounder;
   std::uint64_t bits = 0;
@@ -151,6 +158,17 @@ bool RowInto(const S* in, std::size_t stride, std::size_t count, T* out) {
   }
 }
 
+// out[y * columns + x] = element (y, x) of plane, converted to T, a row at
+// a time: for planes whose rows do not hold their values one after another.
+template <typename S, typename T>
+bool RowsInto(const S* in, const NumberPlane& plane, T* out) {
+  bool fits = true;
+  for (std::size_t y = 0; y < plane.rows; ++y)
+    fits &=
+        RowInto(in + y * plane.rowStep, plane.columnStep, plane.columns, out + y * plane.columns);
+  return fits;
+}
+
 // out[y * columns + x] = element (y, x) of plane (in its storage of S),
 // converted to P. A column-major plane (MATLAB's) in tiles of 256 columns
 // by 4 rows, so that reads run down the columns and a tile writes to few
@@ -159,14 +177,10 @@ bool RowInto(const S* in, std::size_t stride, std::size_t count, T* out) {
 // fast as the 64 x 32 before); any other row by row, as rows.
 template <typename S, typename P>
 bool PlaneInto(const S* in, const NumberPlane& plane, P* out) {
+  if (plane.rowStep != 1) return RowsInto(in, plane, out);
   const std::size_t rows = plane.rows;
   const std::size_t columns = plane.columns;
   bool fits = true;
-  if (plane.rowStep != 1) {
-    for (std::size_t y = 0; y < rows; ++y)
-      fits &= RowInto(in + y * plane.rowStep, plane.columnStep, columns, out + y * columns);
-    return fits;
-  }
   constexpr std::size_t kTileColumns = 256;
   constexpr std::size_t kTileRows = 4;
   for (std::size_t x0 = 0; x0 < columns; x0 += kTileColumns) {
@@ -195,7 +209,6 @@ bool PlaneInto(const S* in, const NumberPlane& plane, P* out) {
 constexpr std::size_t kRun = 32;
 constexpr std::size_t kLineDoubles = 8;  // in a 64-byte cache line
 bool RunFits(const double* in, std::int16_t* out) {
-  constexpr double kRounder = 6755399441055744.0;
   std::uint64_t missed = 0;
   for (std::size_t j = 0; j < kRun; ++j) {
     const double v = in[j];
@@ -217,14 +230,10 @@ bool RunFits(const double* in, std::int16_t* out) {
 // column's run read in turn into a block small enough to stay in cache.
 template <typename S, typename T>
 bool BlockInto(const S* in, const NumberPlane& block, T* out) {
+  if (block.rowStep != 1) return RowsInto(in, block, out);
   const std::size_t rows = block.rows;
   const std::size_t columns = block.columns;
   bool fits = true;
-  if (block.rowStep != 1) {
-    for (std::size_t y = 0; y < rows; ++y)
-      fits &= RowInto(in + y * block.rowStep, block.columnStep, columns, out + y * columns);
-    return fits;
-  }
   for (std::size_t x = 0; x < columns; ++x) {
     const S* column = in + x * block.columnStep;
     T* to = out + x;
@@ -466,13 +475,6 @@ class Walk {
   const RowBlocks* blocks;
   std::size_t index;
 };
-
-// Whether a temperature's hundredths fit the file's int16, as
-// FitsHundredths decides, without a branch.
-inline bool HundredthsFit(double v) {
-  const double hundredths = std::round(v * 100.0);
-  return (hundredths >= -32768.0) & (hundredths <= 32767.0);
-}
 
 // v as a whole int64, as RecordFields::Whole takes it: a floating value
 // must be whole and within int64, a uint64 at most int64's largest.

@@ -74,10 +74,8 @@ struct NumericView : HostNumbers {
   NumericView() = default;
   explicit NumericView(const mxArray* a) : HostNumbers(NumbersOf(a)) {}
 
-  // Element i as a double, and exactly for the integer classes: each is
-  // looked at in its own type before it is converted.
-  // (Set in place: a copy of the whole would be read back before the
-  // stores of its parts reached memory, which stalls.)
+  // Element i as a double, and exactly for the integer classes (set in
+  // place, see SetScalarNumber).
   void At(std::size_t i, ScalarNumber& number) const {
     number = ScalarNumber();
     // The most common class without the dispatch.
@@ -85,19 +83,7 @@ struct NumericView : HostNumbers {
       number.value = static_cast<const double*>(data)[i];
       return;
     }
-    Dispatch([&](auto* typed) {
-      using T = std::remove_cv_t<std::remove_pointer_t<decltype(typed)>>;
-      const T v = typed[i];
-      number.value = static_cast<double>(v);
-      if constexpr (std::is_integral_v<T>) {
-        number.isInteger = true;
-        if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) {
-          number.beyondInt64 = v > static_cast<T>(std::numeric_limits<std::int64_t>::max());
-          number.unsignedWhole = v;
-        }
-        if (!number.beyondInt64) number.whole = static_cast<std::int64_t>(v);
-      }
-    });
+    Dispatch([&](auto* typed) { SetScalarNumber(typed[i], number); });
   }
 };
 
